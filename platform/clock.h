@@ -1,0 +1,19 @@
+// The system clock, read in this one place (tests fix it from outside with faketime).
+#pragma once
+
+namespace platform {
+
+struct LocalTime {
+  int year;
+  int month;      // 1-12
+  int day;        // 1-31
+  int hour;       // 0-23
+  int minute;
+  int second;
+  int hundredths;
+  int weekday;    // 0 Sunday - 6 Saturday
+};
+
+LocalTime Now();
+
+}  // namespace platform

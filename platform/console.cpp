@@ -1,0 +1,106 @@
+#include "platform/console.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/cp437.h"
+
+namespace platform {
+namespace {
+
+constexpr size_t kFlushAt = 1 << 15;
+
+int OpenTerminal() {
+  int fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  return fd;
+}
+
+void FlushAtExit() { FlushConsoles(); }
+
+}  // namespace
+
+ConsoleStream::ConsoleStream(int fd) : fd_(fd), is_terminal_(::isatty(fd) == 1) {}
+
+ConsoleStream::~ConsoleStream() { Flush(); }
+
+void ConsoleStream::Write(std::string_view text) {
+  if (IsValidUtf8(text)) {
+    WriteRaw(text);
+  } else {
+    WriteRaw(Cp437ToUtf8(text));
+  }
+}
+
+void ConsoleStream::Line(std::string_view text) {
+  Write(text);
+  WriteRaw("\n");
+}
+
+void ConsoleStream::WriteRaw(std::string_view bytes) {
+  buffer_.append(bytes);
+  if (buffer_.size() >= kFlushAt || is_terminal_) Flush();
+}
+
+bool ConsoleStream::Flush() {
+  size_t done = 0;
+  while (done < buffer_.size() && !failed_) {
+    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed_ = true;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  buffer_.clear();
+  return !failed_;
+}
+
+void ConsoleStream::ClearScreen() {
+  if (is_terminal_) WriteRaw("\x1b[H\x1b[2J");
+}
+
+void ConsoleStream::HighIntensity() {
+  if (is_terminal_) WriteRaw("\x1b[1m");
+}
+
+void ConsoleStream::NormalIntensity() {
+  if (is_terminal_) WriteRaw("\x1b[0m");
+}
+
+ConsoleStream& Console() {
+  static ConsoleStream* stream = [] {
+    std::atexit(FlushAtExit);
+    return new ConsoleStream(STDOUT_FILENO);
+  }();
+  return *stream;
+}
+
+ConsoleStream& Screen() {
+  static ConsoleStream* stream = [] {
+    int fd = OpenTerminal();
+    if (fd < 0) return &Console();
+    return new ConsoleStream(fd);
+  }();
+  return *stream;
+}
+
+void FlushConsoles() {
+  Console().Flush();
+  Screen().Flush();
+}
+
+bool OutputIsTerminal() { return Console().IsTerminal(); }
+
+void Pause(int milliseconds) {
+  FlushConsoles();
+  if (!OutputIsTerminal()) return;
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+// Console output: plain lines on standard output, and the "straight to the screen"
+// output of the programs that write past any redirection.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// A buffered text stream on a file descriptor. Texts are DOS texts: bytes that are not
+// well-formed UTF-8 are shown as their code-page-437 characters.
+class ConsoleStream {
+ public:
+  explicit ConsoleStream(int fd);
+  ~ConsoleStream();
+  ConsoleStream(const ConsoleStream&) = delete;
+  ConsoleStream& operator=(const ConsoleStream&) = delete;
+
+  void Write(std::string_view text);
+  void Line(std::string_view text = {});
+  // Writes out what is buffered; false when the write failed (a full disk, a closed pipe).
+  bool Flush();
+  bool IsTerminal() const { return is_terminal_; }
+
+  // Screen control, sent only when the stream is a terminal.
+  void ClearScreen();
+  void HighIntensity();
+  void NormalIntensity();
+
+ private:
+  void WriteRaw(std::string_view bytes);
+
+  int fd_;
+  bool is_terminal_;
+  bool failed_ = false;
+  std::string buffer_;
+};
+
+// Standard output.
+ConsoleStream& Console();
+
+// The terminal itself (/dev/tty) when the process has one, otherwise standard output.
+ConsoleStream& Screen();
+
+// Flushes both streams; called before every keyboard read and at exit.
+void FlushConsoles();
+
+// True when standard output is a terminal.
+bool OutputIsTerminal();
+
+// A fixed pause for a person reading the screen; skipped when no one is watching
+// (standard output is not a terminal).
+void Pause(int milliseconds);
+
+}  // namespace platform

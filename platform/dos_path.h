@@ -1,0 +1,41 @@
+// DOS paths on a Linux disk.
+//
+// DOS_ROOT names the directory that stands for the root of drive C (default "/");
+// DOS_DRIVE_<letter> gives any drive a root of its own. "\" and "/" both separate names,
+// a path that begins with "/" is an ordinary Linux path, and existing names are found
+// without regard to case, as DOS does.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The Linux path for a DOS path, or empty when the path names a drive that has no root
+// (DOS error 3). Each existing component is matched exactly first, else without regard
+// to case; the first missing component and those after it are kept as written, so the
+// same path serves to create a file. ".." never climbs above a drive's root.
+std::optional<std::filesystem::path> HostPath(std::string_view dos_path);
+
+// The root directory of a drive letter, or empty when the drive has none.
+std::optional<std::filesystem::path> DriveRoot(char letter);
+
+// The current directory as DOS shows it ("C:\WORK", "C:\" for a root), or the Linux
+// path when the current directory lies under no drive's root.
+std::string CurrentDosDir();
+
+// Changes the current directory; false when the path does not name a directory.
+bool ChangeDir(std::string_view dos_path);
+
+// Like ChangeDir, but ends the program with run-time error 3 when it fails.
+void ChangeDirOrThrow(std::string_view dos_path);
+
+// The last component of a path (after the last "\", "/" or drive colon).
+std::string_view BaseName(std::string_view dos_path);
+
+// True when two names are equal without regard to ASCII letter case.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace platform

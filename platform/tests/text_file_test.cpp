@@ -1,0 +1,175 @@
+#include "platform/text_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/run_time_error.h"
+#include "testkit/testkit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ReadCase {
+  const char* name;
+  std::string bytes;
+  size_t width;
+  std::vector<std::string> lines;  // what ReadLine gives until AtEnd
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class TextReaderEdges : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(TextReaderEdges, ReadsLinesUntilEnd) {
+  const ReadCase& c = GetParam();
+  testkit::ScratchDir scratch;
+  testkit::WriteFile(scratch / "f.txt", c.bytes);
+  auto reader = platform::TextReader::OpenOrThrow((scratch / "f.txt").string());
+  std::vector<std::string> lines;
+  while (!reader.AtEnd() && lines.size() < 20) lines.push_back(reader.ReadLine(c.width));
+  EXPECT_EQ(lines, c.lines);
+  // Reading past the end gives empty lines.
+  EXPECT_EQ(reader.ReadLine(c.width), "");
+  EXPECT_TRUE(reader.AtEnd());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextReaderEdges,
+    ::testing::Values(
+        ReadCase{"CrLf", "one\r\ntwo\r\n", 255, {"one", "two"}},
+        ReadCase{"Lf", "one\ntwo\n", 255, {"one", "two"}},
+        ReadCase{"LastLineWithoutEnd", "one\r\ntwo", 255, {"one", "two"}},
+        ReadCase{"TrailingEmptyLine", "A\r\n\r\n", 255, {"A", ""}},
+        ReadCase{"CtrlZEndsFile", "one\r\n\x1atwo\r\n", 255, {"one"}},
+        ReadCase{"CtrlZInsideLine", "on\x1a" "e\r\n", 255, {"on"}},
+        ReadCase{"EmptyFile", "", 255, {}},
+        ReadCase{"OnlyCtrlZ", "\x1a", 255, {}},
+        ReadCase{"LongLineCut", "abcdefgh\r\nxy\r\n", 3, {"abc", "xy"}},
+        ReadCase{"CutAtCr", "abc\r\nxy\r\n", 3, {"abc", "xy"}},
+        ReadCase{"LoneCrKept", "a\rb\r\n", 255, {"a\rb"}},
+        ReadCase{"EmptyLines", "\r\n\r\n\r\n", 255, {"", "", ""}}),
+    [](const auto& case_info) { return case_info.param.name; });
+
+TEST(TextReader, LongLineAcrossBufferRefills) {
+  testkit::ScratchDir scratch;
+  std::string big(300000, 'x');
+  testkit::WriteFile(scratch / "f.txt", big + "\r\nnext\r\n");
+  auto reader = platform::TextReader::OpenOrThrow((scratch / "f.txt").string());
+  EXPECT_EQ(reader.ReadLine(), std::string(255, 'x'));
+  EXPECT_EQ(reader.ReadLine(), "next");
+  EXPECT_TRUE(reader.AtEnd());
+  reader.Rewind();
+  EXPECT_EQ(reader.ReadLine(4), "xxxx");
+}
+
+TEST(TextReader, NumbersAsHistoryFilesHoldThem) {
+  testkit::ScratchDir scratch;
+  testkit::WriteFile(scratch / "h.txt", "stamp\r\n1 22 -3 \r\n  \r\n 4 \r\nrest\r\n");
+  auto reader = platform::TextReader::OpenOrThrow((scratch / "h.txt").string());
+  EXPECT_EQ(reader.ReadLine(24), "stamp");
+  EXPECT_EQ(reader.ReadNumber(), 1);
+  EXPECT_EQ(reader.ReadNumber(), 22);
+  EXPECT_EQ(reader.ReadNumber(), -3);
+  reader.SkipLine();
+  EXPECT_EQ(reader.ReadNumber(), 4);  // blank lines are passed over
+  reader.SkipLine();
+  try {
+    reader.ReadNumber();
+    FAIL() << "text read as a number";
+  } catch (const platform::RunTimeError& e) {
+    EXPECT_EQ(e.number, 106);
+  }
+  EXPECT_EQ(reader.ReadNumber(), 0);  // at the end of the file
+}
+
+TEST(TextReader, MissingFileReportsError2AndMissingDirectory3) {
+  testkit::ScratchDir scratch;
+  try {
+    platform::TextReader::OpenOrThrow((scratch / "none.log").string());
+    FAIL();
+  } catch (const platform::RunTimeError& e) {
+    EXPECT_EQ(e.number, 2);
+  }
+  try {
+    platform::TextReader::OpenOrThrow((scratch / "nodir" / "none.log").string());
+    FAIL();
+  } catch (const platform::RunTimeError& e) {
+    EXPECT_EQ(e.number, 3);
+  }
+}
+
+TEST(FileWriter, WritesCrLfAndReportsAFullDisk) {
+  testkit::ScratchDir scratch;
+  auto writer = platform::FileWriter::CreateOrThrow((scratch / "o.txt").string());
+  writer.WriteLine("a");
+  writer.WriteLine();
+  writer.Close();
+  EXPECT_EQ(testkit::ReadFile(scratch / "o.txt"), "a\r\n\r\n");
+
+  auto full = platform::FileWriter::CreateOrThrow("/dev/full");
+  full.WriteLine("x");
+  try {
+    full.Close();
+    FAIL();
+  } catch (const platform::RunTimeError& e) {
+    EXPECT_EQ(e.number, 101);
+  }
+}
+
+TEST(ReplacementFile, OldFileStaysUntilCommit) {
+  testkit::ScratchDir scratch;
+  fs::path target = scratch / "hist.qvx";
+  testkit::WriteFile(target, "old\r\n");
+  chmod(target.c_str(), 0640);
+  {
+    platform::ReplacementFile replacement(target.string());
+    replacement.WriteLine("new");
+    EXPECT_EQ(testkit::ReadFile(target), "old\r\n");
+    // Dropped without commit: the old file stays and no temporary is left.
+  }
+  EXPECT_EQ(testkit::ReadFile(target), "old\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator()), 1);
+
+  platform::ReplacementFile replacement(target.string());
+  replacement.WriteLine("new");
+  replacement.Commit();
+  EXPECT_EQ(testkit::ReadFile(target), "new\r\n");
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST(ReplacementFile, ReplacesTheFileBehindALinkAndClearsStaleTemporaries) {
+  testkit::ScratchDir scratch;
+  testkit::WriteFile(scratch / "real.qvx", "old\r\n");
+  fs::create_symlink(scratch / "real.qvx", scratch / "link.qvx");
+  testkit::WriteFile(scratch / ".real.qvx.999999999.tmp", "left by a killed run");
+  platform::ReplacementFile replacement((scratch / "link.qvx").string());
+  replacement.WriteLine("new");
+  replacement.Commit();
+  EXPECT_TRUE(fs::is_symlink(scratch / "link.qvx"));
+  EXPECT_EQ(testkit::ReadFile(scratch / "real.qvx"), "new\r\n");
+  EXPECT_FALSE(testkit::Exists(scratch / ".real.qvx.999999999.tmp"));
+}
+
+TEST(FileNames, RenameRefusesAnExistingNameAndEraseReportsMissing) {
+  testkit::ScratchDir scratch;
+  testkit::WriteFile(scratch / "a", "a");
+  testkit::WriteFile(scratch / "b", "b");
+  try {
+    platform::RenameFile((scratch / "a").string(), (scratch / "b").string());
+    FAIL();
+  } catch (const platform::RunTimeError& e) {
+    EXPECT_EQ(e.number, 5);
+  }
+  platform::RenameFile((scratch / "a").string(), (scratch / "c").string());
+  EXPECT_EQ(testkit::ReadFile(scratch / "c"), "a");
+  try {
+    platform::EraseFile((scratch / "a").string());
+    FAIL();
+  } catch (const platform::RunTimeError& e) {
+    EXPECT_EQ(e.number, 2);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,487 @@
+#include "platform/text_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "platform/dos_path.h"
+#include "platform/run_time_error.h"
+
+namespace fs = std::filesystem;
+
+namespace platform {
+namespace {
+
+constexpr size_t kReadBufferSize = 1 << 17;
+constexpr size_t kWriteFlushAt = 1 << 16;
+constexpr char kCtrlZ = 0x1a;
+
+int OpenMapped(std::string_view dos_path, int flags, fs::path* host_out) {
+  auto host = HostPath(dos_path);
+  if (!host) {
+    errno = ENOTDIR;  // a drive without a root: path not found
+    return -1;
+  }
+  if (host_out) *host_out = *host;
+  int fd;
+  do {
+    fd = ::open(host->c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      errno = EACCES;  // DOS cannot open a directory as a file
+      return -1;
+    }
+  }
+  return fd;
+}
+
+std::string HostText(std::string_view dos_path) {
+  auto host = HostPath(dos_path);
+  return host ? host->string() : std::string(dos_path);
+}
+
+void WriteAll(int fd, const char* data, size_t size, const std::string& name,
+              const fs::path& host) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ThrowFromErrno(errno, "write", name, host.string(), true);
+    if (n == 0) ThrowFromErrno(ENOSPC, "write", name, host.string(), true);
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// Removes the temporaries ".<name>.<pid>.tmp" of runs that no longer live.
+void RemoveStaleTemporaries(const fs::path& target) {
+  std::string prefix = "." + target.filename().string() + ".";
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(target.parent_path(), ec);
+       !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (name.compare(name.size() - 4, 4, ".tmp") != 0) continue;
+    std::string pid_text = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+    if (pid_text.empty() || pid_text.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (ProcessIsGone(static_cast<pid_t>(std::stol(pid_text)))) {
+      std::error_code ignored;
+      fs::remove(it->path(), ignored);
+    }
+  }
+}
+
+}  // namespace
+
+int OpenForReading(std::string_view dos_path, fs::path* host) {
+  return OpenMapped(dos_path, O_RDONLY, host);
+}
+
+// ---------------------------------------------------------------------------------------
+// TextReader
+
+TextReader::~TextReader() { Close(); }
+
+TextReader::TextReader(TextReader&& other) noexcept { *this = std::move(other); }
+
+TextReader& TextReader::operator=(TextReader&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    error_ = other.error_;
+    ended_ = other.ended_;
+    name_ = std::move(other.name_);
+    buffer_ = std::move(other.buffer_);
+    start_ = other.start_;
+    end_ = other.end_;
+  }
+  return *this;
+}
+
+bool TextReader::Open(std::string_view dos_path) {
+  Close();
+  name_ = std::string(dos_path);
+  fd_ = OpenMapped(dos_path, O_RDONLY, nullptr);
+  if (fd_ < 0) {
+    error_ = errno;
+    return false;
+  }
+  error_ = 0;
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kReadBufferSize);
+  start_ = end_ = 0;
+  ended_ = false;
+  return true;
+}
+
+TextReader TextReader::OpenOrThrow(std::string_view dos_path) {
+  TextReader reader;
+  if (!reader.Open(dos_path)) {
+    ThrowFromErrno(reader.error(), "open", std::string(dos_path), HostText(dos_path));
+  }
+  return reader;
+}
+
+void TextReader::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool TextReader::Fill() {
+  if (ended_ || fd_ < 0) return false;
+  while (true) {
+    ssize_t n = ::read(fd_, buffer_.get(), kReadBufferSize);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ThrowFromErrno(errno, "read", name_, name_);
+    if (n == 0) {
+      ended_ = true;
+      return false;
+    }
+    start_ = 0;
+    end_ = static_cast<size_t>(n);
+    return true;
+  }
+}
+
+int TextReader::PeekByte() {
+  if (start_ == end_ && !Fill()) return -1;
+  if (buffer_[start_] == kCtrlZ) {
+    ended_ = true;
+    start_ = end_;
+    return -1;
+  }
+  return static_cast<unsigned char>(buffer_[start_]);
+}
+
+void TextReader::ReadLine(std::string& line, size_t width) {
+  line.clear();
+  size_t raw_length = 0;  // characters of the line before its end, CR included
+  char last = 0;
+  while (true) {
+    if (start_ == end_ && !Fill()) break;
+    const char* data = buffer_.get() + start_;
+    size_t available = end_ - start_;
+    const char* newline = static_cast<const char*>(std::memchr(data, '\n', available));
+    size_t segment = newline ? static_cast<size_t>(newline - data) : available;
+    const char* ctrl_z = static_cast<const char*>(std::memchr(data, kCtrlZ, segment));
+    if (ctrl_z) segment = static_cast<size_t>(ctrl_z - data);
+    // Keep one character past the width, to tell a CR of the line end from text.
+    if (line.size() <= width) line.append(data, std::min(segment, width + 1 - line.size()));
+    if (segment > 0) last = data[segment - 1];
+    raw_length += segment;
+    if (ctrl_z) {
+      ended_ = true;
+      start_ = end_;
+      break;
+    }
+    if (newline) {
+      start_ += segment + 1;
+      break;
+    }
+    start_ = end_;
+  }
+  size_t length = raw_length;
+  if (length > 0 && last == '\r') --length;
+  line.resize(std::min(length, width));
+}
+
+std::string TextReader::ReadLine(size_t width) {
+  std::string line;
+  ReadLine(line, width);
+  return line;
+}
+
+void TextReader::SkipLine() {
+  std::string ignored;
+  ReadLine(ignored, 0);
+}
+
+bool TextReader::AtEnd() { return PeekByte() < 0; }
+
+std::int32_t TextReader::ReadNumber() {
+  int c;
+  while ((c = PeekByte()) >= 0 && c <= ' ') ++start_;
+  if (c < 0) return 0;
+  std::string token;
+  while ((c = PeekByte()) > ' ') {
+    token.push_back(static_cast<char>(c));
+    ++start_;
+  }
+  size_t i = 0;
+  bool negative = false;
+  if (token[0] == '+' || token[0] == '-') {
+    negative = token[0] == '-';
+    i = 1;
+  }
+  if (i == token.size()) throw RunTimeError{kInvalidNumber, "read number " + name_};
+  std::int64_t value = 0;
+  for (; i < token.size(); ++i) {
+    if (token[i] < '0' || token[i] > '9') throw RunTimeError{kInvalidNumber, "read number " + name_};
+    value = value * 10 + (token[i] - '0');
+    if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) {
+      throw RunTimeError{kInvalidNumber, "read number " + name_};
+    }
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<std::int32_t>::max()) {
+    throw RunTimeError{kInvalidNumber, "read number " + name_};
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+void TextReader::Rewind() {
+  if (fd_ < 0) return;
+  if (::lseek(fd_, 0, SEEK_SET) < 0) ThrowFromErrno(errno, "seek", name_, name_);
+  start_ = end_ = 0;
+  ended_ = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// FileWriter
+
+FileWriter::~FileWriter() { Abandon(); }
+
+FileWriter::FileWriter(FileWriter&& other) noexcept { *this = std::move(other); }
+
+FileWriter& FileWriter::operator=(FileWriter&& other) noexcept {
+  if (this != &other) {
+    Abandon();
+    fd_ = std::exchange(other.fd_, -1);
+    error_ = other.error_;
+    name_ = std::move(other.name_);
+    host_ = std::move(other.host_);
+    buffer_ = std::move(other.buffer_);
+  }
+  return *this;
+}
+
+bool FileWriter::Open(std::string_view dos_path, Mode mode) {
+  Abandon();
+  name_ = std::string(dos_path);
+  int flags = mode == Mode::kCreate ? (O_WRONLY | O_CREAT | O_TRUNC) : (O_WRONLY | O_APPEND);
+  fd_ = OpenMapped(dos_path, flags, &host_);
+  if (fd_ < 0) {
+    error_ = errno;
+    return false;
+  }
+  error_ = 0;
+  buffer_.clear();
+  return true;
+}
+
+FileWriter FileWriter::CreateOrThrow(std::string_view dos_path) {
+  FileWriter writer;
+  if (!writer.Open(dos_path, Mode::kCreate)) {
+    ThrowFromErrno(writer.error(), "create", std::string(dos_path), HostText(dos_path), true);
+  }
+  return writer;
+}
+
+FileWriter FileWriter::AppendOrThrow(std::string_view dos_path) {
+  FileWriter writer;
+  if (!writer.Open(dos_path, Mode::kAppend)) {
+    ThrowFromErrno(writer.error(), "append", std::string(dos_path), HostText(dos_path), true);
+  }
+  return writer;
+}
+
+void FileWriter::Adopt(int fd, std::string name, fs::path host) {
+  Abandon();
+  fd_ = fd;
+  name_ = std::move(name);
+  host_ = std::move(host);
+  buffer_.clear();
+}
+
+void FileWriter::Write(std::string_view bytes) {
+  if (fd_ < 0) throw RunTimeError{kFileNotOpen, "write " + name_};
+  buffer_.append(bytes);
+  if (buffer_.size() >= kWriteFlushAt) Flush();
+}
+
+void FileWriter::WriteLine(std::string_view text) {
+  Write(text);
+  Write("\r\n");
+}
+
+void FileWriter::Flush() {
+  if (fd_ < 0) return;
+  std::string pending;
+  pending.swap(buffer_);
+  WriteAll(fd_, pending.data(), pending.size(), name_, host_);
+  pending.clear();
+  buffer_.swap(pending);  // keep the capacity
+}
+
+void FileWriter::Sync() {
+  Flush();
+  if (fd_ >= 0 && ::fsync(fd_) != 0 && errno != EINVAL) {
+    ThrowFromErrno(errno, "write", name_, host_.string(), true);
+  }
+}
+
+void FileWriter::Close() {
+  if (fd_ < 0) return;
+  Flush();
+  int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0 && errno != EINTR) ThrowFromErrno(errno, "close", name_, host_.string(), true);
+}
+
+void FileWriter::Abandon() {
+  if (fd_ < 0) return;
+  try {
+    Flush();
+  } catch (const RunTimeError&) {
+    // The caller is already leaving through another error.
+  }
+  ::close(std::exchange(fd_, -1));
+}
+
+// ---------------------------------------------------------------------------------------
+// ByteReader
+
+ByteReader::~ByteReader() { Close(); }
+
+bool ByteReader::Open(std::string_view dos_path) {
+  Close();
+  name_ = std::string(dos_path);
+  fd_ = OpenMapped(dos_path, O_RDONLY, nullptr);
+  error_ = fd_ < 0 ? errno : 0;
+  return fd_ >= 0;
+}
+
+std::uint64_t ByteReader::Size() const {
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+size_t ByteReader::Read(char* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::read(fd_, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ThrowFromErrno(errno, "read", name_, name_);
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+void ByteReader::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+// ---------------------------------------------------------------------------------------
+// ReplacementFile
+
+ReplacementFile::ReplacementFile(std::string_view dos_path) : name_(dos_path) {
+  auto host = HostPath(dos_path);
+  if (!host) throw RunTimeError{kPathNotFound, "create " + name_};
+  std::error_code ec;
+  target_ = fs::absolute(*host, ec);
+  // Replace the real file behind a symbolic link, not the link.
+  if (fs::is_symlink(target_, ec)) target_ = fs::weakly_canonical(target_, ec);
+  RemoveStaleTemporaries(target_);
+  temporary_ = target_.parent_path() /
+               ("." + target_.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
+  int fd;
+  do {
+    fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) ThrowFromErrno(errno, "create", name_, temporary_.string(), true);
+  struct stat old {};
+  if (::stat(target_.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+  writer_.Adopt(fd, name_, temporary_);
+}
+
+ReplacementFile::~ReplacementFile() {
+  if (committed_) return;
+  writer_.Abandon();
+  ::unlink(temporary_.c_str());
+}
+
+void ReplacementFile::Commit() {
+  writer_.Sync();
+  writer_.Close();
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    ThrowFromErrno(errno, "rename", name_, target_.string(), true);
+  }
+  committed_ = true;
+  SyncDirectory(target_.parent_path());
+}
+
+// ---------------------------------------------------------------------------------------
+// Names
+
+void EraseFile(std::string_view dos_path) {
+  auto host = HostPath(dos_path);
+  if (!host) throw RunTimeError{kPathNotFound, "erase " + std::string(dos_path)};
+  struct stat st {};
+  if (::lstat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    throw RunTimeError{kAccessDenied, "erase " + std::string(dos_path)};
+  }
+  if (::unlink(host->c_str()) != 0) {
+    ThrowFromErrno(errno, "erase", std::string(dos_path), host->string());
+  }
+}
+
+void RenameFile(std::string_view from, std::string_view to) {
+  auto host_from = HostPath(from);
+  auto host_to = HostPath(to);
+  std::string place = std::string(from) + " to " + std::string(to);
+  if (!host_from || !host_to) throw RunTimeError{kPathNotFound, "rename " + place};
+  if (::renameat2(AT_FDCWD, host_from->c_str(), AT_FDCWD, host_to->c_str(), RENAME_NOREPLACE) !=
+      0) {
+    int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+      // A file system without the no-replace flag: test first, as DOS would refuse.
+      if (::access(host_to->c_str(), F_OK) == 0) throw RunTimeError{kAccessDenied, "rename " + place};
+      if (::rename(host_from->c_str(), host_to->c_str()) == 0) return;
+      error = errno;
+    }
+    ThrowFromErrno(error, "rename", place, host_from->string());
+  }
+}
+
+void ReplaceByRename(std::string_view from, std::string_view to) {
+  auto host_from = HostPath(from);
+  auto host_to = HostPath(to);
+  std::string place = std::string(from) + " to " + std::string(to);
+  if (!host_from || !host_to) throw RunTimeError{kPathNotFound, "rename " + place};
+  if (::rename(host_from->c_str(), host_to->c_str()) != 0) {
+    ThrowFromErrno(errno, "rename", place, host_from->string());
+  }
+  SyncDirectory(host_to->parent_path().empty() ? fs::path(".") : host_to->parent_path());
+}
+
+bool FileExists(std::string_view dos_path) {
+  int fd = OpenMapped(dos_path, O_RDONLY, nullptr);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+void SyncDirectory(const fs::path& host_dir) {
+  int fd = ::open(host_dir.empty() ? "." : host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (::fsync(fd) != 0 && errno != EINVAL) {
+    int error = errno;
+    ::close(fd);
+    ThrowFromErrno(error, "sync directory", host_dir.string(), host_dir.string(), true);
+  }
+  ::close(fd);
+}
+
+}  // namespace platform

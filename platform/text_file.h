@@ -1,0 +1,174 @@
+// DOS files on Linux: text read as the programs expect it (CR LF or LF line ends,
+// Ctrl-Z ends the file, lines cut to a width), text written with CR LF, bytes read and
+// written through large buffers, and whole-file replacement that a crash cannot tear.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+constexpr size_t kTextLineWidth = 255;
+
+// Opens an existing file for reading, mapping the DOS path. Returns the descriptor, or
+// -1 with errno set (ENOENT also for a drive without a root).
+int OpenForReading(std::string_view dos_path, std::filesystem::path* host = nullptr);
+
+// A text file opened for reading.
+class TextReader {
+ public:
+  TextReader() = default;
+  ~TextReader();
+  TextReader(TextReader&& other) noexcept;
+  TextReader& operator=(TextReader&& other) noexcept;
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  // Opens the file; false (with errno kept in `error()`) when it cannot be opened.
+  bool Open(std::string_view dos_path);
+  // Opens the file or ends the program with the run-time error report.
+  static TextReader OpenOrThrow(std::string_view dos_path);
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int error() const { return error_; }
+  const std::string& name() const { return name_; }
+  void Close();
+
+  // Reads the next line into `line`, cut to `width` characters (the rest of the line is
+  // skipped). Past the end, the line is empty.
+  void ReadLine(std::string& line, size_t width = kTextLineWidth);
+  std::string ReadLine(size_t width = kTextLineWidth);
+  // Passes over the rest of the current line and its line end.
+  void SkipLine();
+  // True when nothing but a Ctrl-Z is left to read.
+  bool AtEnd();
+  // Reads a number as the history files hold them: characters at or below the blank are
+  // passed over, the characters up to the next such character form the number, 0 at the
+  // end of the file; run-time error 106 for anything that is not a decimal number.
+  std::int32_t ReadNumber();
+  // Starts reading again from the first line.
+  void Rewind();
+
+ private:
+  bool Fill();  // false at the end of the data
+  int PeekByte();  // -1 at the end of the text (end of data or Ctrl-Z)
+
+  int fd_ = -1;
+  int error_ = 0;
+  bool ended_ = false;
+  std::string name_;
+  std::unique_ptr<char[]> buffer_;
+  size_t start_ = 0;
+  size_t end_ = 0;
+};
+
+// A file written through a buffer. Text lines end with CR LF. Any failing write ends
+// the program with the run-time error report (error 101 on a full disk).
+class FileWriter {
+ public:
+  enum class Mode { kCreate, kAppend };
+
+  FileWriter() = default;
+  ~FileWriter();
+  FileWriter(FileWriter&& other) noexcept;
+  FileWriter& operator=(FileWriter&& other) noexcept;
+  FileWriter(const FileWriter&) = delete;
+  FileWriter& operator=(const FileWriter&) = delete;
+
+  // Creates the file anew (kCreate) or opens an existing one at its end (kAppend); false
+  // with `error()` set when it cannot.
+  bool Open(std::string_view dos_path, Mode mode);
+  static FileWriter CreateOrThrow(std::string_view dos_path);
+  static FileWriter AppendOrThrow(std::string_view dos_path);
+  // Takes over an open descriptor (used for replacement files).
+  void Adopt(int fd, std::string name, std::filesystem::path host);
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int error() const { return error_; }
+  const std::filesystem::path& host_path() const { return host_; }
+
+  void Write(std::string_view bytes);
+  void WriteLine(std::string_view text = {});
+  // Writes out the buffer; run-time error on failure.
+  void Flush();
+  // Flushes and closes; run-time error when the data could not be written.
+  void Close();
+  // Flushes and forces the data to the disk (fsync); run-time error on failure.
+  void Sync();
+  // Closes without reporting (after an error elsewhere).
+  void Abandon();
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+  std::string name_;
+  std::filesystem::path host_;
+  std::string buffer_;
+};
+
+// A file read as bytes, for the codec.
+class ByteReader {
+ public:
+  ByteReader() = default;
+  ~ByteReader();
+  ByteReader(const ByteReader&) = delete;
+  ByteReader& operator=(const ByteReader&) = delete;
+
+  bool Open(std::string_view dos_path);
+  bool IsOpen() const { return fd_ >= 0; }
+  int error() const { return error_; }
+  std::uint64_t Size() const;
+  // Reads up to `size` bytes; 0 at the end; run-time error 100 on a read error.
+  size_t Read(char* data, size_t size);
+  void Close();
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+  std::string name_;
+};
+
+// A new content for a file, written to a temporary beside it and put in the file's place
+// only by Commit: until then, and whatever happens, the old file stays whole. A
+// replacement that is dropped without Commit removes its temporary. Temporaries that a
+// killed run left behind are removed the next time the same file is replaced.
+class ReplacementFile {
+ public:
+  // Creates the temporary for `dos_path`; run-time error when it cannot.
+  explicit ReplacementFile(std::string_view dos_path);
+  ~ReplacementFile();
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+  FileWriter& writer() { return writer_; }
+  void Write(std::string_view bytes) { writer_.Write(bytes); }
+  void WriteLine(std::string_view text = {}) { writer_.WriteLine(text); }
+  // Writes, syncs and closes the temporary, then renames it over the file.
+  void Commit();
+
+ private:
+  std::string name_;
+  std::filesystem::path target_;     // the real file, links resolved
+  std::filesystem::path temporary_;
+  FileWriter writer_;
+  bool committed_ = false;
+};
+
+// Erases a file; run-time error when it cannot (2 when it does not exist).
+void EraseFile(std::string_view dos_path);
+// Gives a file a new name; run-time error when it cannot (5 when the new name exists).
+void RenameFile(std::string_view from, std::string_view to);
+// Renames over an existing file in one step (the old file is replaced atomically).
+void ReplaceByRename(std::string_view from, std::string_view to);
+// True when the path names an existing plain file that can be opened for reading.
+bool FileExists(std::string_view dos_path);
+// Forces a directory's entries to the disk.
+void SyncDirectory(const std::filesystem::path& host_dir);
+
+}  // namespace platform

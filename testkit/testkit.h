@@ -1,0 +1,67 @@
+// Helpers for whole-program tests: scratch directories, files, and running a built
+// program with its own arguments, input, environment and clock.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testkit {
+
+// A fresh directory under the system's temporary directory, removed at the end of the
+// test.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadFile(const std::filesystem::path& path);
+bool Exists(const std::filesystem::path& path);
+// Lines of a DOS text: "a\r\nb\r\n" -> {"a", "b"}.
+std::vector<std::string> DosLines(const std::string& text);
+// The DOS text of lines, each ending in CR LF.
+std::string DosText(const std::vector<std::string>& lines);
+
+// The path of a built program of the suite.
+std::filesystem::path ProgramPath(const std::string& name);
+// The path of a file in the source tree.
+std::filesystem::path SourcePath(const std::string& relative);
+
+struct RunSpec {
+  std::string program;                          // a suite program's name, or a path
+  std::vector<std::string> args;
+  std::filesystem::path cwd;                    // empty: the test's current directory
+  std::optional<std::string> input;             // standard input; empty: /dev/null
+  std::map<std::string, std::string> env;       // set on top of the test's environment
+  std::vector<std::string> unset_env;           // removed from it
+  std::string fake_time;                        // e.g. "2026-03-10 09:59:00" (needs faketime)
+  int timeout_seconds = 60;
+};
+
+struct RunResult {
+  int exit_code = -1;       // 128 + signal number for a run ended by a signal
+  std::string out;          // standard output
+  std::string err;          // standard error
+  std::vector<std::string> OutLines() const;  // lines of `out`, without line ends
+};
+
+// Runs the program in a new session (no controlling terminal), so that everything it
+// would write to the terminal reaches standard output.
+RunResult Run(const RunSpec& spec);
+
+// True when the faketime command is installed.
+bool HaveFakeTime();
+
+}  // namespace testkit
