@@ -1,0 +1,15 @@
+// The printed table of one HourGrid: title, two halves of the month under hour headers,
+// row totals, column totals on two staggered lines and the grand total.
+#pragma once
+
+#include <string_view>
+
+#include "common/hour_grid.h"
+#include "platform/text_file.h"
+
+namespace common {
+
+// Writes the table for `grid` under `title` into an open file and leaves it open.
+void GridReport(platform::FileWriter& out, const HourGrid& grid, std::string_view title);
+
+}  // namespace common

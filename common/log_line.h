@@ -1,0 +1,76 @@
+// Reading the lines of the BBS activity log: the fields of the time stamp, the event
+// keyword, the call sign, the message kind, the comparison key of a time stamp, and the
+// resumption of a scan after the lines that an earlier run counted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/text_file.h"
+
+namespace common {
+
+constexpr size_t kLogLineWidth = 255;
+// A stored stamp is the first 24 characters of a log line, or "0".
+constexpr size_t kStampWidth = 24;
+constexpr std::string_view kNoStamp = "0";
+
+// The event keywords; a line belongs to an event when the keyword's first occurrence in
+// the line begins at column 26.
+constexpr std::string_view kMsgIn = "MSGIN";
+constexpr std::string_view kMsgFwd = "MSGFWD";
+constexpr std::string_view kMsgRead = "MSGREAD";
+constexpr std::string_view kMsgKill = "MSGKILL";
+constexpr std::string_view kBbs = "BBS";
+constexpr std::string_view kBye = "BYE";
+
+// The number in columns `first_column` .. `first_column + width - 1` (1-based): leading
+// blanks allowed; 0 when the field is not a decimal number or lies past the line's end.
+int NumberField(std::string_view line, size_t first_column, size_t width);
+
+int DayOfLine(std::string_view line);      // columns 9-10
+int HourOfLine(std::string_view line);     // columns 12-13
+int MonthOfLine(std::string_view line);    // columns 5-7: 1 for "Jan" .. 12 for "Dec", else 0
+int WeekdayOfLine(std::string_view line);  // columns 1-3: 1 for "Sun" .. 7 for "Sat", else 0
+
+// The comparison key of the time stamp at the start of `text`:
+// month * 100000000 + day * 1000000 + hour * 10000 + minute * 100 + second.
+std::int32_t TimeKey(std::string_view text);
+
+// The time-stamp text of a line: its first 24 characters (all of it when shorter).
+std::string_view TimeStampText(std::string_view line);
+
+// True when the first occurrence of `keyword` in the line begins at column 26.
+bool IsEvent(std::string_view line, std::string_view keyword);
+
+// The column (1-based) where the call sign of an event line begins: the keyword's end
+// and one blank after column 26.
+size_t CallSignColumn(std::string_view keyword);
+
+// The blank-free word that begins at `column` (1-based); empty past the line's end.
+std::string_view WordAt(std::string_view line, size_t column);
+
+// The kind of a message line: 'R' refused, 'B' bulletin, 'P' private, 'T' NTS traffic,
+// 'X' anything else.
+char MessageKind(std::string_view line);
+
+// Positions an open log after the lines that an earlier run counted (those up to the
+// line that holds `stored_stamp`), then hands out every remaining line once, the last
+// line of the log included.
+class ResumeScan {
+ public:
+  ResumeScan(platform::TextReader& log, std::string_view stored_stamp);
+
+  // The next line to count, cut to 255 characters; false when none is left.
+  bool Next(std::string& line);
+
+ private:
+  platform::TextReader& log_;
+  std::string first_line_;
+  bool first_pending_ = false;  // the first line to count is already read
+  bool done_ = false;
+};
+
+}  // namespace common
