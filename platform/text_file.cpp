@@ -466,6 +466,33 @@ void ReplaceByRename(std::string_view from, std::string_view to) {
   SyncDirectory(host_to->parent_path().empty() ? fs::path(".") : host_to->parent_path());
 }
 
+void MoveOver(std::string_view from, std::string_view to) {
+  auto host_from = HostPath(from);
+  auto host_to = HostPath(to);
+  std::string place = std::string(from) + " to " + std::string(to);
+  if (!host_from || !host_to) throw RunTimeError{kPathNotFound, "rename " + place};
+  std::error_code ec;
+  fs::path target = fs::absolute(*host_to, ec);
+  if (fs::is_symlink(target, ec)) target = fs::weakly_canonical(target, ec);
+  struct stat old {};
+  if (::stat(target.c_str(), &old) == 0) ::chmod(host_from->c_str(), old.st_mode & 07777);
+  if (::rename(host_from->c_str(), target.c_str()) == 0) {
+    SyncDirectory(target.parent_path());
+    return;
+  }
+  if (errno != EXDEV) ThrowFromErrno(errno, "rename", place, host_from->string());
+  ByteReader source;
+  if (!source.Open(from)) ThrowFromErrno(source.error(), "open", std::string(from), host_from->string());
+  ReplacementFile replacement(target.string());
+  std::vector<char> chunk(1 << 16);
+  while (size_t n = source.Read(chunk.data(), chunk.size())) {
+    replacement.Write(std::string_view(chunk.data(), n));
+  }
+  source.Close();
+  replacement.Commit();
+  EraseFile(from);
+}
+
 bool FileExists(std::string_view dos_path) {
   int fd = OpenMapped(dos_path, O_RDONLY, nullptr);
   if (fd < 0) return false;

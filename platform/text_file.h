@@ -166,6 +166,11 @@ void EraseFile(std::string_view dos_path);
 void RenameFile(std::string_view from, std::string_view to);
 // Renames over an existing file in one step (the old file is replaced atomically).
 void ReplaceByRename(std::string_view from, std::string_view to);
+// Puts the file `from` in the place of `to` in one step: `to` is the old file or the new
+// one at every moment. The real file behind a link is replaced and keeps its mode.
+// Across file systems the content is copied through a ReplacementFile and `from` erased
+// afterwards. Run-time error when it cannot.
+void MoveOver(std::string_view from, std::string_view to);
 // True when the path names an existing plain file that can be opened for reading.
 bool FileExists(std::string_view dos_path);
 // Forces a directory's entries to the disk.

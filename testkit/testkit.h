@@ -40,13 +40,13 @@ std::filesystem::path ProgramPath(const std::string& name);
 std::filesystem::path SourcePath(const std::string& relative);
 
 struct RunSpec {
-  std::string program;                          // a suite program's name, or a path
-  std::vector<std::string> args;
-  std::filesystem::path cwd;                    // empty: the test's current directory
-  std::optional<std::string> input;             // standard input; empty: /dev/null
-  std::map<std::string, std::string> env;       // set on top of the test's environment
-  std::vector<std::string> unset_env;           // removed from it
-  std::string fake_time;                        // e.g. "2026-03-10 09:59:00" (needs faketime)
+  std::string program{};                        // a suite program's name, or a path
+  std::vector<std::string> args{};
+  std::filesystem::path cwd{};                  // empty: the test's current directory
+  std::optional<std::string> input{};           // standard input; empty: /dev/null
+  std::map<std::string, std::string> env{};     // set on top of the test's environment
+  std::vector<std::string> unset_env{};         // removed from it
+  std::string fake_time{};                      // e.g. "2026-03-10 09:59:00" (needs faketime)
   int timeout_seconds = 60;
 };
 
