@@ -146,6 +146,8 @@ RunResult Run(const RunSpec& spec) {
     }
     if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(126);
     for (const auto& name : spec.unset_env) unsetenv(name.c_str());
+    // A fixed clock must not move the file dates that tests set and read back.
+    if (!spec.fake_time.empty()) setenv("NO_FAKE_STAT", "1", 1);
     for (const auto& [name, value] : spec.env) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> c_argv;
     for (auto& a : argv) c_argv.push_back(a.data());
