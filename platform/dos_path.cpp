@@ -163,10 +163,13 @@ std::string CurrentDosDir() {
   char drive = CurrentDrive(cwd);
   auto root = DriveRoot(drive);
   if (!root || !IsWithin(cwd, *root)) return cwd.string();
-  std::string dos = std::string(1, drive) + ":";
+  std::string dos{drive, ':'};
   fs::path relative = cwd.lexically_relative(*root);
   if (relative.empty() || relative == ".") return dos + "\\";
-  for (const auto& part : relative) dos += "\\" + part.string();
+  for (const auto& part : relative) {
+    dos.push_back('\\');
+    dos.append(part.string());
+  }
   return dos;
 }
 

@@ -143,23 +143,22 @@ bool TextReader::Fill() {
     ssize_t n = ::read(fd_, buffer_.get(), kReadBufferSize);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ThrowFromErrno(errno, "read", name_, name_);
+    start_ = 0;
+    end_ = static_cast<size_t>(n);
     if (n == 0) {
       ended_ = true;
       return false;
     }
-    start_ = 0;
-    end_ = static_cast<size_t>(n);
-    return true;
+    if (const void* ctrl_z = std::memchr(buffer_.get(), kCtrlZ, end_)) {
+      end_ = static_cast<size_t>(static_cast<const char*>(ctrl_z) - buffer_.get());
+      ended_ = true;
+    }
+    return end_ > 0;
   }
 }
 
 int TextReader::PeekByte() {
   if (start_ == end_ && !Fill()) return -1;
-  if (buffer_[start_] == kCtrlZ) {
-    ended_ = true;
-    start_ = end_;
-    return -1;
-  }
   return static_cast<unsigned char>(buffer_[start_]);
 }
 
@@ -167,23 +166,15 @@ void TextReader::ReadLine(std::string& line, size_t width) {
   line.clear();
   size_t raw_length = 0;  // characters of the line before its end, CR included
   char last = 0;
-  while (true) {
-    if (start_ == end_ && !Fill()) break;
+  while (start_ < end_ || Fill()) {
     const char* data = buffer_.get() + start_;
     size_t available = end_ - start_;
     const char* newline = static_cast<const char*>(std::memchr(data, '\n', available));
     size_t segment = newline ? static_cast<size_t>(newline - data) : available;
-    const char* ctrl_z = static_cast<const char*>(std::memchr(data, kCtrlZ, segment));
-    if (ctrl_z) segment = static_cast<size_t>(ctrl_z - data);
     // Keep one character past the width, to tell a CR of the line end from text.
     if (line.size() <= width) line.append(data, std::min(segment, width + 1 - line.size()));
     if (segment > 0) last = data[segment - 1];
     raw_length += segment;
-    if (ctrl_z) {
-      ended_ = true;
-      start_ = end_;
-      break;
-    }
     if (newline) {
       start_ += segment + 1;
       break;
@@ -205,8 +196,6 @@ void TextReader::SkipLine() {
   std::string ignored;
   ReadLine(ignored, 0);
 }
-
-bool TextReader::AtEnd() { return PeekByte() < 0; }
 
 std::int32_t TextReader::ReadNumber() {
   int c;

@@ -46,7 +46,7 @@ class TextReader {
   // Passes over the rest of the current line and its line end.
   void SkipLine();
   // True when nothing but a Ctrl-Z is left to read.
-  bool AtEnd();
+  bool AtEnd() { return start_ == end_ && !Fill(); }
   // Reads a number as the history files hold them: characters at or below the blank are
   // passed over, the characters up to the next such character form the number, 0 at the
   // end of the file; run-time error 106 for anything that is not a decimal number.
@@ -55,7 +55,9 @@ class TextReader {
   void Rewind();
 
  private:
-  bool Fill();  // false at the end of the data
+  // Reads the next block; false at the end of the text. A Ctrl-Z is looked for once per
+  // block: the text ends before it.
+  bool Fill();
   int PeekByte();  // -1 at the end of the text (end of data or Ctrl-Z)
 
   int fd_ = -1;
