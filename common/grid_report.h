@@ -9,7 +9,8 @@
 
 namespace common {
 
-// Writes the table for `grid` under `title` into an open file and leaves it open.
+// Writes the table for `grid` under `title` into an open file and leaves it open. The
+// totals are summed in 64 bits, so that counts near the 32-bit limit print whole.
 void GridReport(platform::FileWriter& out, const HourGrid& grid, std::string_view title);
 
 }  // namespace common

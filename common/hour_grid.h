@@ -16,6 +16,7 @@ struct HourGrid {
   std::array<std::array<std::int32_t, kGridHours>, kGridDays> cells{};
 
   // Adds one to a cell; false (nothing counted) when day or hour lie outside the grid.
+  // A cell at the largest 32-bit count stays there rather than wrap round.
   bool Count(int day, int hour);
 };
 

@@ -28,6 +28,8 @@ constexpr std::string_view kBye = "BYE";
 
 // The number in columns `first_column` .. `first_column + width - 1` (1-based): leading
 // blanks allowed; 0 when the field is not a decimal number or lies past the line's end.
+// A sign may follow the blanks; a field that the line's end cuts short converts as far
+// as it goes (a line that ends with a "3" in column 9 has day 3).
 int NumberField(std::string_view line, size_t first_column, size_t width);
 
 int DayOfLine(std::string_view line);      // columns 9-10
@@ -37,6 +39,8 @@ int WeekdayOfLine(std::string_view line);  // columns 1-3: 1 for "Sun" .. 7 for 
 
 // The comparison key of the time stamp at the start of `text`:
 // month * 100000000 + day * 1000000 + hour * 10000 + minute * 100 + second.
+// A text without a month name keys with month 0 (below every January stamp; "0" keys
+// as 0); fields past the text's end count as 0. No text can overflow the key.
 std::int32_t TimeKey(std::string_view text);
 
 // The time-stamp text of a line: its first 24 characters (all of it when shorter).
@@ -58,7 +62,7 @@ char MessageKind(std::string_view line);
 
 // Positions an open log after the lines that an earlier run counted (those up to the
 // line that holds `stored_stamp`), then hands out every remaining line once, the last
-// line of the log included.
+// line of the log included. An empty log hands out no line.
 class ResumeScan {
  public:
   ResumeScan(platform::TextReader& log, std::string_view stored_stamp);

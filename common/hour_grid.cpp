@@ -1,0 +1,38 @@
+#include "common/hour_grid.h"
+
+#include <limits>
+#include <string>
+
+namespace common {
+
+bool HourGrid::Count(int day, int hour) {
+  if (day < 0 || day >= kGridDays || hour < 0 || hour >= kGridHours)
+    return false;
+  std::int32_t& cell = cells[static_cast<size_t>(day)][static_cast<size_t>(hour)];
+  // A cell that has reached the largest count stays there: wrapping round to a negative
+  // count would turn the busiest hour into the emptiest.
+  if (cell < std::numeric_limits<std::int32_t>::max())
+    ++cell;
+  return true;
+}
+
+void ReadHourGrid(platform::TextReader& in, HourGrid& grid) {
+  for (auto& row : grid.cells) {
+    for (auto& cell : row) cell = in.ReadNumber();
+  }
+}
+
+void WriteHourGrid(platform::FileWriter& out, const HourGrid& grid) {
+  // 768 counts of up to 11 characters and a blank each.
+  std::string line;
+  line.reserve(kGridDays * kGridHours * 12 + 2);
+  for (const auto& row : grid.cells) {
+    for (std::int32_t cell : row) {
+      line += std::to_string(cell);
+      line += ' ';
+    }
+  }
+  out.WriteLine(line);
+}
+
+}  // namespace common
