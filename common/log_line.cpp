@@ -176,6 +176,22 @@ ResumeScan::ResumeScan(platform::TextReader& log, std::string_view stored_stamp)
   }
 }
 
+bool ResumeScan::Next(std::string_view& line) {
+  if (done_)
+    return false;
+  if (first_pending_) {
+    first_pending_ = false;
+    line = first_line_;
+    return true;
+  }
+  if (log_.AtEnd()) {
+    done_ = true;
+    return false;
+  }
+  line = log_.ReadLineView(scratch_, kLogLineWidth);
+  return true;
+}
+
 bool ResumeScan::Next(std::string& line) {
   if (done_)
     return false;

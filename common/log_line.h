@@ -69,10 +69,13 @@ class ResumeScan {
 
   // The next line to count, cut to 255 characters; false when none is left.
   bool Next(std::string& line);
+  // The same, as a view that lasts until the next call (no copy of the line).
+  bool Next(std::string_view& line);
 
  private:
   platform::TextReader& log_;
   std::string first_line_;
+  std::string scratch_;
   bool first_pending_ = false;  // the first line to count is already read
   bool done_ = false;
 };

@@ -29,8 +29,7 @@ void PrintMissingParameter() {
 
 void CountForwardingLines(platform::TextReader& log, ForwardingHistory& history) {
   common::ResumeScan scan(log, history.stamp);
-  std::string line;
-  line.reserve(common::kLogLineWidth + 1);
+  std::string_view line;
   while (scan.Next(line)) {
     if (!common::IsEvent(line, common::kMsgFwd))
       continue;

@@ -43,6 +43,9 @@ class TextReader {
   // skipped). Past the end, the line is empty.
   void ReadLine(std::string& line, size_t width = kTextLineWidth);
   std::string ReadLine(size_t width = kTextLineWidth);
+  // The same line as a view, without copying when it lies whole in the reader's buffer;
+  // `scratch` holds a line that does not. The view lasts until the next read.
+  std::string_view ReadLineView(std::string& scratch, size_t width = kTextLineWidth);
   // Passes over the rest of the current line and its line end.
   void SkipLine();
   // True when nothing but a Ctrl-Z is left to read.

@@ -142,6 +142,14 @@ std::vector<std::string> Resumed(const std::vector<std::string>& lines, std::str
   std::string line;
   while (scan.Next(line)) out.push_back(line);
   EXPECT_FALSE(scan.Next(line));  // stays at the end
+
+  // The scan by views hands out the same lines.
+  log.Rewind();
+  ResumeScan view_scan(log, stamp);
+  std::vector<std::string> viewed;
+  std::string_view view;
+  while (view_scan.Next(view)) viewed.emplace_back(view);
+  EXPECT_EQ(viewed, out);
   return out;
 }
 

@@ -32,6 +32,15 @@ TEST_P(TextReaderEdges, ReadsLinesUntilEnd) {
   // Reading past the end gives empty lines.
   EXPECT_EQ(reader.ReadLine(c.width), "");
   EXPECT_TRUE(reader.AtEnd());
+
+  // Lines read as views are the same lines.
+  reader.Rewind();
+  std::string straddling;
+  std::vector<std::string> viewed;
+  while (!reader.AtEnd() && viewed.size() < 20) {
+    viewed.emplace_back(reader.ReadLineView(straddling, c.width));
+  }
+  EXPECT_EQ(viewed, c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
