@@ -1,0 +1,136 @@
+#include "conhist/conhist.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <string_view>
+
+#include "common/log_line.h"
+#include "conhist/connects.h"
+#include "conhist/history.h"
+#include "conhist/purge.h"
+#include "conhist/reports.h"
+#include "platform/console.h"
+#include "platform/dos_path.h"
+#include "platform/run_time_error.h"
+#include "platform/text_file.h"
+
+namespace conhist {
+namespace {
+
+constexpr std::string_view kPurge = "Purge";
+constexpr std::string_view kDefaultLog = "msys.log";
+
+struct CommandLine {
+  std::string output_file;
+  std::string log_file;
+  bool purge = false;
+  PurgeWord purge_word = PurgeWord::kNone;
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine command;
+  command.output_file = args[0];
+  command.purge = args.size() > 1 && args[1] == kPurge;
+  command.log_file = args.size() > 1 && !command.purge ? args[1] : std::string(kDefaultLog);
+  if (command.purge && args.size() > 2)
+    command.purge_word = ParsePurgeWord(args[2]);
+  return command;
+}
+
+int ReportMissingParameter() {
+  platform::Console().Line("You must specify output file on the command line.");
+  platform::Console().Line("Example:  kqtr.exe \\msys\\mail\\msg100.dat.  -- QK0QVX");
+  return kUsageExit;
+}
+
+int ReportMissingLog() {
+  platform::Console().Line("You must have MSYS.LOG in the directory or you must give a ");
+  platform::Console().Line("filespec of some other msys log file as the second command");
+  platform::Console().Line("line parameter.");
+  return kUsageExit;
+}
+
+// Two names for one file: the same directory and names that DOS would not tell apart.
+bool SameFile(std::string_view a, std::string_view b) {
+  auto host_a = platform::HostPath(a);
+  auto host_b = platform::HostPath(b);
+  if (!host_a || !host_b)
+    return false;
+  std::filesystem::path normal_a = host_a->lexically_normal();
+  std::filesystem::path normal_b = host_b->lexically_normal();
+  return normal_a.parent_path() == normal_b.parent_path() &&
+         platform::SameNameIgnoringCase(normal_a.filename().string(), normal_b.filename().string());
+}
+
+// Creating the report over the log or the history would empty a file that the run is
+// about to read, so that mix-up of parameters is refused before anything is created.
+bool OutputWouldOverwriteInput(const CommandLine& command) {
+  return SameFile(command.output_file, command.log_file) ||
+         SameFile(command.output_file, kHistoryFile);
+}
+
+int ReportOutputOverInput() {
+  platform::Console().Line(std::string("The output file must not be the log file or ") +
+                           kHistoryFile + ".");
+  return kUsageExit;
+}
+
+// Opens the history and reads its first two lines. A history that does not exist is
+// created empty and taken as new; one that exists but cannot be opened ends the run,
+// since creating it anew would lose it.
+HistoryHeader OpenHistory(platform::TextReader& history_in) {
+  if (history_in.Open(kHistoryFile))
+    return ReadHistoryHeader(history_in);
+  if (history_in.error() != ENOENT) {
+    platform::ThrowFromErrno(history_in.error(), "open", kHistoryFile, kHistoryFile);
+  }
+  platform::FileWriter created = platform::FileWriter::CreateOrThrow(kHistoryFile);
+  created.Close();
+  return HistoryHeader{std::string(common::kNoStamp), 1};
+}
+
+void RewriteHistory(const ConnectHistory& history) {
+  platform::ReplacementFile replacement(kHistoryFile);
+  WriteHistory(replacement.writer(), history);
+  replacement.Commit();
+}
+
+void PrintTurnedAway(const TurnedAway& turned_away) {
+  for (const std::string& line : TurnedAwayLines(turned_away)) platform::Console().Line(line);
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args) {
+  if (args.empty())
+    return ReportMissingParameter();
+  const CommandLine command = ParseCommandLine(args);
+
+  platform::TextReader log;
+  if (!log.Open(command.log_file))
+    return ReportMissingLog();
+  if (OutputWouldOverwriteInput(command))
+    return ReportOutputOverInput();
+
+  platform::TextReader history_in;
+  const HistoryHeader header = OpenHistory(history_in);
+  platform::FileWriter out = platform::FileWriter::CreateOrThrow(command.output_file);
+
+  ConnectHistory history;
+  if (history_in.IsOpen()) {
+    history = ReadHistoryBody(history_in, header);
+    history_in.Close();
+  }
+  if (command.purge)
+    Purge(command.purge_word, history);
+
+  PrintTurnedAway(CountNewConnects(log, history));
+  RewriteHistory(history);
+
+  WriteReports(out, history);
+  out.Close();
+  log.Close();
+  return 0;
+}
+
+}  // namespace conhist

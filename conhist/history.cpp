@@ -1,0 +1,161 @@
+#include "conhist/history.h"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+
+#include "common/log_line.h"
+#include "platform/run_time_error.h"
+
+namespace conhist {
+namespace {
+
+// History lines are far shorter than this; a longer one can only be damage.
+constexpr size_t kHistoryLineWidth = 1 << 16;
+
+[[noreturn]] void ThrowDamaged(const std::string& what) {
+  throw platform::RunTimeError{platform::kInvalidNumber,
+                               std::string("read ") + kHistoryFile + ", " + what};
+}
+
+// Reads the record lines after the chart. A record's call sign is the first six
+// characters of its line, and its 62 counts follow them; like every number of the file
+// they pass over blanks and line ends, so a short line takes its counts from the next.
+// The text reader cannot take six characters and leave the rest of the line for the
+// numbers, so the lines are read whole and their numbers taken from them here.
+class RecordReader {
+ public:
+  explicit RecordReader(platform::TextReader& in) : in_(in) {}
+
+  // Starts the next record line and returns its first six characters.
+  std::string StartRecord() {
+    in_.ReadLine(line_, kHistoryLineWidth);
+    position_ = std::min(line_.size(), kCallSignWidth);
+    return line_.substr(0, position_);
+  }
+
+  // The next number, read by the same rules as platform::TextReader::ReadNumber.
+  std::int32_t Number() {
+    while (true) {
+      while (position_ < line_.size() && static_cast<unsigned char>(line_[position_]) <= ' ') {
+        ++position_;
+      }
+      if (position_ < line_.size())
+        break;
+      if (in_.AtEnd())
+        return 0;
+      in_.ReadLine(line_, kHistoryLineWidth);
+      position_ = 0;
+    }
+    size_t end = position_;
+    while (end < line_.size() && static_cast<unsigned char>(line_[end]) > ' ') ++end;
+    std::string_view token(line_.data() + position_, end - position_);
+    position_ = end;
+    return ParseNumber(token);
+  }
+
+ private:
+  std::int32_t ParseNumber(std::string_view token) const {
+    size_t i = 0;
+    bool negative = false;
+    if (token[0] == '+' || token[0] == '-') {
+      negative = token[0] == '-';
+      i = 1;
+    }
+    if (i == token.size())
+      ThrowBadNumber();
+    std::int64_t value = 0;
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    for (; i < token.size(); ++i) {
+      if (token[i] < '0' || token[i] > '9')
+        ThrowBadNumber();
+      value = value * 10 + (token[i] - '0');
+      if (value > kLimit)
+        ThrowBadNumber();
+    }
+    if (negative)
+      value = -value;
+    if (value > std::numeric_limits<std::int32_t>::max())
+      ThrowBadNumber();
+    return static_cast<std::int32_t>(value);
+  }
+
+  [[noreturn]] void ThrowBadNumber() const {
+    throw platform::RunTimeError{platform::kInvalidNumber, "read number " + in_.name()};
+  }
+
+  platform::TextReader& in_;
+  std::string line_;
+  size_t position_ = 0;
+};
+
+template <size_t N>
+void ReadCounts(RecordReader& reader, std::array<std::int32_t, N>& counts) {
+  for (std::int32_t& count : counts) count = reader.Number();
+}
+
+template <size_t N>
+void AppendCounts(std::string& line, const std::array<std::int32_t, N>& counts) {
+  for (std::int32_t count : counts) {
+    line += std::to_string(count);
+    line += ' ';
+  }
+}
+
+}  // namespace
+
+HistoryHeader ReadHistoryHeader(platform::TextReader& in) {
+  HistoryHeader header;
+  in.ReadLine(header.stored_stamp, common::kStampWidth);
+  header.record_count = in.ReadNumber();
+  in.SkipLine();
+  return header;
+}
+
+ConnectHistory ReadHistoryBody(platform::TextReader& in, const HistoryHeader& header) {
+  ConnectHistory history;
+  history.stored_stamp = header.stored_stamp;
+  const std::string count_text = std::to_string(header.record_count);
+  if (header.stored_stamp.size() < kShortestStamp) {
+    // Nothing but the header was written: a new history, or the empty file that a run
+    // creates before it has read a log. A count above one means that records were lost.
+    if (header.record_count > 1) {
+      ThrowDamaged("line 1 too short for " + count_text + " records");
+    }
+    return history;
+  }
+  if (header.record_count < 1 || header.record_count > static_cast<int>(kTableRecords)) {
+    ThrowDamaged("record count " + count_text + " outside 1 to " + std::to_string(kTableRecords));
+  }
+
+  common::ReadHourGrid(in, history.chart);
+  in.SkipLine();
+  RecordReader reader(in);
+  history.table.record_count = static_cast<std::int16_t>(header.record_count);
+  for (int i = 0; i < header.record_count; ++i) {
+    StationRecord& record = history.table.records[static_cast<size_t>(i)];
+    record.call_sign = reader.StartRecord();
+    ReadCounts(reader, record.day_counts);
+    ReadCounts(reader, record.hour_counts);
+    ReadCounts(reader, record.weekday_counts);
+  }
+  return history;
+}
+
+void WriteHistory(platform::FileWriter& out, const ConnectHistory& history) {
+  out.WriteLine(history.stored_stamp);
+  out.WriteLine(std::to_string(history.table.record_count));
+  common::WriteHourGrid(out, history.chart);
+  std::string line;
+  for (int i = 0; i < history.table.record_count; ++i) {
+    const StationRecord& record = history.table.records[static_cast<size_t>(i)];
+    line = record.call_sign;
+    line += ' ';
+    AppendCounts(line, record.day_counts);
+    AppendCounts(line, record.hour_counts);
+    AppendCounts(line, record.weekday_counts);
+    out.WriteLine(line);
+  }
+}
+
+}  // namespace conhist

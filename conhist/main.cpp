@@ -1,0 +1,7 @@
+#include "conhist/conhist.h"
+#include "platform/run_time_error.h"
+
+int main(int argc, char** argv) {
+  return platform::RunProgram(
+      argc, argv, [](const std::vector<std::string>& args) { return conhist::Run(args); });
+}
