@@ -1,0 +1,29 @@
+#include "logan/files.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/dos_path.h"
+
+namespace kwb {
+
+bool NamesSameFile(std::string_view dos_a, std::string_view dos_b) {
+  auto a = platform::HostPath(dos_a);
+  auto b = platform::HostPath(dos_b);
+  if (!a || !b)
+    return false;
+  std::error_code ec;
+  return std::filesystem::equivalent(*a, *b, ec) && !ec;
+}
+
+bool NamesExistingEntry(std::string_view dos_path) {
+  auto host = platform::HostPath(dos_path);
+  if (!host)
+    return false;
+  std::error_code ec;
+  return std::filesystem::symlink_status(*host, ec).type() !=
+             std::filesystem::file_type::not_found &&
+         !ec;
+}
+
+}  // namespace kwb

@@ -1,0 +1,14 @@
+// Questions about the files that kwb is asked to write.
+#pragma once
+
+#include <string_view>
+
+namespace kwb {
+
+// True when both DOS paths lead to one existing file (links and letter case resolved).
+bool NamesSameFile(std::string_view dos_a, std::string_view dos_b);
+
+// True when something of that name exists, whatever it is.
+bool NamesExistingEntry(std::string_view dos_path);
+
+}  // namespace kwb

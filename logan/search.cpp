@@ -1,0 +1,335 @@
+#include "logan/search.h"
+
+#include <functional>
+
+#include "common/log_line.h"
+#include "logan/console_io.h"
+#include "logan/files.h"
+#include "logan/log_scan.h"
+#include "logan/text_format.h"
+#include "platform/console.h"
+
+namespace kwb {
+namespace {
+
+constexpr size_t kCallSearchFromColumn = 29;
+constexpr size_t kKeywordColumn = 26;
+constexpr int kPageLines = 24;
+
+enum class Listing { kStation, kString };
+
+struct StationChoice {
+  int choice;
+  std::string_view keyword;
+};
+
+constexpr StationChoice kStationChoices[] = {
+    {1, common::kMsgIn},   {2, common::kMsgFwd}, {3, common::kMsgRead},
+    {4, common::kMsgKill}, {5, common::kBbs},    {6, common::kBye},
+};
+
+char EventLetter(std::string_view line) {
+  if (line.find("(REJ)") != std::string_view::npos)
+    return 'R';
+  struct Letter {
+    std::string_view keyword;
+    char letter;
+  };
+  constexpr Letter kLetters[] = {{common::kMsgIn, 'I'},   {common::kMsgFwd, 'F'},
+                                 {common::kBbs, 'C'},     {common::kBye, 'B'},
+                                 {common::kMsgKill, 'K'}, {common::kMsgRead, 'D'}};
+  for (const Letter& entry : kLetters) {
+    if (common::IsEvent(line, entry.keyword))
+      return entry.letter;
+  }
+  // A long line of no known event gets no letter: a blank keeps the fields apart.
+  return ' ';
+}
+
+std::string CollapseBlanks(std::string_view text) {
+  std::string collapsed;
+  for (char c : text) {
+    if (c == ' ' && !collapsed.empty() && collapsed.back() == ' ')
+      continue;
+    collapsed.push_back(c);
+  }
+  return collapsed;
+}
+
+// The screen lines that a listed line takes, as each search has always counted them.
+int ScreenLinesOf(Listing listing, std::string_view line, bool abbreviate) {
+  bool wraps = line.size() >= kLongLine;
+  if (listing == Listing::kString && abbreviate)
+    return 1;
+  return wraps ? 2 : 1;
+}
+
+// Lists the matching lines of the whole log page by page, saving each in full while the
+// save file is open. A Q at a page prompt leaves at once.
+void ListMatches(Session& session, Listing listing,
+                 const std::function<bool(std::string_view line)>& matches) {
+  auto& console = platform::Console();
+  std::string_view page_prompt = listing == Listing::kStation
+                                     ? "Enter C/c for non-stop. Enter q/Q to quit."
+                                     : "Enter C/c for non-stop. Enter q/Q to quit.  ";
+  session.flags = {};
+  int screen_lines = 1;
+  LogScan scan(session.log);
+  std::string line;
+  while (scan.Next(line)) {
+    if (!matches(line))
+      continue;
+    // The string search shows and saves the capital form it matched.
+    std::string full = listing == Listing::kString ? UpperCase(line) : line;
+    console.Line(session.abbreviate ? AbbreviateLine(line) : full);
+    screen_lines += ScreenLinesOf(listing, line, session.abbreviate);
+    if (!session.flags.non_stop && screen_lines >= kPageLines) {
+      console.HighIntensity();
+      console.Write(page_prompt);
+      PagePause(session.flags);
+      if (session.flags.quit_requested)
+        return;
+      screen_lines = 1;
+      console.ClearScreen();
+    }
+    if (session.save.open)
+      session.save.writer.WriteLine(full);
+  }
+  PagePause(session.flags);
+}
+
+void WriteStringSearchHelp() {
+  auto& console = platform::Console();
+  HighLine("This function has proven to be the most useful one for me.  It");
+  HighLine("will allow you to enter 1 to 3 search variables that have to be");
+  HighLine("found on any particular line.");
+  console.Line("EXAMPLE:  Suppose I want to see the bulletins forwarded to QT0Q");
+  console.Line("          between Dec 02 and Dec 05.  Easily done by this function");
+  console.Line("          using the following variables in the search and by ");
+  console.Line("          setting processing dates to Dec 02 and 03");
+  console.Line("          QT0Q  MSGFWD  $");
+  console.Line();
+  console.Line();
+}
+
+std::string AskSearchText(std::string_view prompt) {
+  HighLine(prompt);
+  return UpperCase(ReadAnswer(kSearchTextWidth));
+}
+
+void OpenSaveFile(Session& session) {
+  auto& console = platform::Console();
+  console.Line("Enter file name for output");
+  std::string name = ReadAnswer(kPathInputWidth);
+  if (name.empty()) {
+    console.Line("No file name given; the save file is left as it was.");
+    PagePause(session.flags);
+    return;
+  }
+  // The log is only ever read: saving into it would destroy what is being listed.
+  if (NamesSameFile(name, session.log_path)) {
+    console.Line(name + " is the log file; it is never written.");
+    PagePause(session.flags);
+    return;
+  }
+  if (NamesExistingEntry(name)) {
+    console.Line(name + " exists.  Replace it? (Y/N)");
+    char answer = ReadAnswerChar();
+    if (answer != 'Y' && answer != 'y')
+      return;
+  }
+  // A save file that is open already is closed whole before the next one begins.
+  CloseSaveFile(session.save);
+  session.save.writer = platform::FileWriter::CreateOrThrow(name);
+  session.save.name = name;
+  session.save.open = true;
+}
+
+void CloseSaveFileChoice(Session& session) {
+  platform::Console().Line("Closing output file " + session.save.name);
+  CloseSaveFile(session.save);
+}
+
+void ToggleAbbreviation(Session& session) {
+  auto& console = platform::Console();
+  for (std::string_view line : {
+           "This function will turn on display abbreviation.  This is",
+           "because some of the lines in MSYS.LOG are a bit longer",
+           "than the 80 characters available on the screen and it makes",
+           "a quick display of this long line a bit confusing when it",
+           "line wraps.",
+           "This function will abbreviate the necessary lines to 80 ",
+           "characters or less.  Instead of the day of the week and ",
+           "date, the day-of-the-year (1-366) is displayed.",
+           "Next is the abbreviated time followed immediately with a",
+           "single character.  This character is interpreted as follows:",
+           "I=MSGIN F=MSGFWD C=CONNECT B=BYE R=REJECT D=READ K=KILL",
+           "",
+           "Please note that output file is never abbreviated",
+           "",
+       }) {
+    console.Line(line);
+  }
+  console.Line(session.abbreviate ? "ABBREVIATION IS ON " : "ABBREVIATION IS OFF");
+  console.Line();
+  console.Line();
+  console.Line("Toggle?");
+  char answer = ReadAnswerChar();
+  if (answer == 'Y' || answer == 'y')
+    session.abbreviate = !session.abbreviate;
+}
+
+void DrawSearchMenu(const Session& session) {
+  auto& console = platform::Console();
+  console.ClearScreen();
+  console.Line("                                                                 SEARCH SCREEN");
+  console.Line();
+  console.Line();
+  console.Line();
+  console.Line("                  (1) MSGs IN from a particular station.");
+  console.Line("                  (2) MSGs FWDed to a particular station.");
+  console.Line("                  (3) MSGs READ by a particular station.");
+  console.Line("                  (4) MSGs KILLED by a particular station.");
+  console.Line();
+  console.Line("                  (5) display CONNECTS from a particular station.");
+  console.Line("                  (6) display DISCONNECTS from a particular station.");
+  console.Line();
+  console.Line("                  (7) SEARCH FOR STRING.");
+  console.Line();
+  console.Line("                  (8) OPEN disk SAVE file.");
+  console.Line("                  (9) CLOSE disk SAVE file.");
+  console.Line();
+  console.Line(std::string("                 (10) Toggle display ABBREVIATION.  NOW ") +
+               (session.abbreviate ? "ON" : "OFF"));
+  console.Line();
+  console.Line("                 (11) RETURN TO MAIN MENU.");
+  console.Line();
+  console.Line();
+  console.HighIntensity();
+  console.Line("                                                Save file " + session.save.name +
+               (session.save.name.empty() ? " CLOSED.." : " OPEN...."));
+  console.Line();
+  console.Line();
+  console.Line();
+  console.Line("Pick an operation:");
+  console.NormalIntensity();
+}
+
+std::string_view StationKeyword(int choice) {
+  for (const StationChoice& entry : kStationChoices) {
+    if (entry.choice == choice)
+      return entry.keyword;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string AbbreviateLine(std::string_view line) {
+  if (line.size() < kLongLine)
+    return std::string(line);
+  std::string text = std::to_string(DayOfYear(Columns(line, 5, kDateWidth))) + " ";
+  text += Columns(line, 12, 5);  // hours and minutes
+  text += EventLetter(line);
+  text += ' ';
+  // The fields after the keyword and its one blank.
+  size_t from = kKeywordColumn - 1;
+  while (from < line.size() && line[from] != ' ') ++from;
+  if (from < line.size())
+    ++from;
+  text += CollapseBlanks(line.substr(from, kLongLine));
+  if (text.size() > kLongLine)
+    text.resize(kLongLine);
+  return text;
+}
+
+bool StationMatches(const Selection& selection, std::string_view line, std::string_view keyword,
+                    std::string_view call) {
+  if (!common::IsEvent(line, keyword))
+    return false;
+  size_t blank = line.find(' ', kCallSearchFromColumn - 1);
+  if (blank == std::string_view::npos)
+    return false;
+  // The call sign stands right after that blank; a longer call that begins with the
+  // typed one matches as well.
+  if (!FirstOccursAt(line, call, blank + 2))
+    return false;
+  return IsEligible(selection, line);
+}
+
+bool StringMatches(const Selection& selection, std::string_view line,
+                   const std::string (&texts)[3]) {
+  if (line.empty() || !InDateRange(selection, line))
+    return false;
+  std::string upper = UpperCase(line);
+  for (const std::string& text : texts) {
+    if (upper.find(text) == std::string::npos)
+      return false;
+  }
+  return true;
+}
+
+void StationSearch(Session& session, std::string_view keyword, std::string_view call) {
+  ListMatches(session, Listing::kStation, [&](std::string_view line) {
+    return StationMatches(session.selection, line, keyword, call);
+  });
+}
+
+void StringSearch(Session& session) {
+  session.log.Rewind();
+  WriteStringSearchHelp();
+  std::string texts[3];
+  texts[0] = AskSearchText("Enter string to search for... search is not case sensitive");
+  texts[1] = AskSearchText("Secondary search item?  Hit enter if none.");
+  texts[2] = AskSearchText("Third search item?  Hit enter if none.");
+  ListMatches(session, Listing::kString,
+              [&](std::string_view line) { return StringMatches(session.selection, line, texts); });
+}
+
+void SearchSubmenu(Session& session) {
+  auto& console = platform::Console();
+  while (true) {
+    session.log.Rewind();
+    DrawSearchMenu(session);
+    std::optional<int> choice = ReadMenuNumber();
+    std::string_view keyword = choice ? StationKeyword(*choice) : std::string_view{};
+    std::string call;
+    if (!keyword.empty()) {
+      console.Line("What CALLSIGN are you looking for?");
+      call = UpperCase(ReadAnswer(kSearchTextWidth));
+    }
+    console.ClearScreen();
+    if (!keyword.empty()) {
+      StationSearch(session, keyword, call);
+      continue;
+    }
+    switch (choice.value_or(0)) {
+      case 7:
+        StringSearch(session);
+        break;
+      case 8:
+        OpenSaveFile(session);
+        break;
+      case 9:
+        CloseSaveFileChoice(session);
+        break;
+      case 10:
+        ToggleAbbreviation(session);
+        break;
+      case 11:
+        return;
+      default:
+        console.Line("Not a valid response... try again");
+        break;
+    }
+  }
+}
+
+void CloseSaveFile(SaveFile& save) {
+  if (save.open)
+    save.writer.Close();
+  save.name.clear();
+  save.open = false;
+}
+
+}  // namespace kwb

@@ -1,0 +1,43 @@
+// The search submenu: station and string searches listed page by page, the save file
+// that receives every listed line, and the abbreviated display of long lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "logan/selection.h"
+#include "logan/session.h"
+
+namespace kwb {
+
+constexpr size_t kSearchTextWidth = 255;
+// Lines from this length on wrap on an 80-column screen.
+constexpr size_t kLongLine = 80;
+
+// The short form of a line of 80 characters or more: day of the year, time, one event
+// letter and the fields after the keyword, blanks collapsed, at most 80 characters.
+std::string AbbreviateLine(std::string_view line);
+
+// A line of `keyword`'s event that names the station `call` (in capitals) after the
+// keyword, in the date range and of a kind that the switches admit.
+bool StationMatches(const Selection& selection, std::string_view line, std::string_view keyword,
+                    std::string_view call);
+
+// A line in the date range whose capital form holds all three texts (in capitals); an
+// empty text stands in every line that is not empty.
+bool StringMatches(const Selection& selection, std::string_view line,
+                   const std::string (&texts)[3]);
+
+// Lists the lines of `keyword`'s event that name `call`.
+void StationSearch(Session& session, std::string_view keyword, std::string_view call);
+
+// Asks for one to three texts and lists the lines that hold them.
+void StringSearch(Session& session);
+
+// The submenu itself, until its choice 11.
+void SearchSubmenu(Session& session);
+
+// Closes the save file, when one is open, keeping every line saved so far.
+void CloseSaveFile(SaveFile& save);
+
+}  // namespace kwb

@@ -1,0 +1,28 @@
+// The state of one run of kwb: the open log, the selection, the page flags and the
+// search submenu's settings, all living until the program ends.
+#pragma once
+
+#include <string>
+
+#include "logan/console_io.h"
+#include "logan/selection.h"
+#include "platform/text_file.h"
+
+namespace kwb {
+
+struct SaveFile {
+  std::string name;  // empty while none is open; the menu's status comes from it
+  bool open = false;
+  platform::FileWriter writer;
+};
+
+struct Session {
+  std::string log_path;
+  platform::TextReader log;
+  Selection selection;
+  RunFlags flags;
+  bool abbreviate = false;
+  SaveFile save;
+};
+
+}  // namespace kwb
