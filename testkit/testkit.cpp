@@ -124,6 +124,10 @@ RunResult Run(const RunSpec& spec) {
   std::string program = spec.program.find('/') == std::string::npos
                             ? ProgramPath(spec.program).string()
                             : spec.program;
+  if (const char* wrapper = std::getenv("QVX_RUN_WRAPPER"); wrapper && *wrapper) {
+    std::istringstream words(wrapper);
+    for (std::string word; words >> word;) argv.push_back(word);
+  }
   argv.push_back(program);
   argv.insert(argv.end(), spec.args.begin(), spec.args.end());
 

@@ -58,7 +58,8 @@ struct RunResult {
 };
 
 // Runs the program in a new session (no controlling terminal), so that everything it
-// would write to the terminal reaches standard output.
+// would write to the terminal reaches standard output. When QVX_RUN_WRAPPER is set (for
+// example "valgrind -q --error-exitcode=99"), the program runs under that command.
 RunResult Run(const RunSpec& spec);
 
 // True when the faketime command is installed.
