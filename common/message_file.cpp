@@ -1,0 +1,43 @@
+#include "common/message_file.h"
+
+#include "platform/dir_search.h"
+#include "platform/dos_path.h"
+#include "platform/run_time_error.h"
+
+namespace common {
+
+void OpenMessageFile(platform::TextReader& reader, std::string_view name) {
+  if (!reader.Open(name)) {
+    auto host = platform::HostPath(name);
+    platform::ThrowFromErrno(reader.error(), "open", std::string(name),
+                             host ? host->string() : std::string(name));
+  }
+}
+
+std::string ReadMessageLine(platform::TextReader& reader) {
+  return reader.ReadLine(kMessageLineWidth);
+}
+
+void ReadMessageLine(platform::TextReader& reader, std::string& line) {
+  reader.ReadLine(line, kMessageLineWidth);
+}
+
+std::string ReadHeaderLine(platform::TextReader& reader) {
+  reader.SkipLine();
+  return ReadMessageLine(reader);
+}
+
+bool IsForwardingLine(std::string_view line) {
+  return line.starts_with("R:");
+}
+
+std::vector<std::string> FindMessageFiles(std::string_view pattern) {
+  std::vector<std::string> names;
+  for (const platform::DirEntry& entry : platform::FindEntries(pattern, 0)) {
+    if (!(entry.attributes & platform::kAttrDirectory))
+      names.push_back(entry.name);
+  }
+  return names;
+}
+
+}  // namespace common

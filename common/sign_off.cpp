@@ -1,0 +1,11 @@
+#include "common/sign_off.h"
+
+#include "platform/console.h"
+
+namespace common {
+
+void PrintSignOff() {
+  platform::Screen().Line(kSignOff);
+}
+
+}  // namespace common
