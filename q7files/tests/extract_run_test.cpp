@@ -1,0 +1,265 @@
+// Whole runs of the extractor on scratch trees under DOS_ROOT.
+#include "q7files/extract_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/message_header.h"
+#include "common/sign_off.h"
+#include "q7files/match.h"
+#include "testkit/testkit.h"
+
+namespace q7files {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBulletin = "815 B$ 230 ALL    QK1AB  QK0BBB 0312 Antenna for sale";
+const std::string kPrivate = "816 P  120 SYSOP  QK7T   QK0BBB 0312 Modem question";
+
+std::vector<std::string> Numbered(int count) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= count; ++i) lines.push_back("text " + std::to_string(i));
+  return lines;
+}
+
+std::vector<std::string> MessageLines(const std::string& header,
+                                      const std::vector<std::string>& text) {
+  std::vector<std::string> lines = {"line one", header, "line three"};
+  lines.insert(lines.end(), text.begin(), text.end());
+  return lines;
+}
+
+class ExtractRunTest : public ::testing::Test {
+ protected:
+  ExtractRunTest() {
+    fs::create_directories(root_ / "msys/mail.bak");
+    fs::create_directories(root_ / "msys/files/sale");
+    fs::create_directories(root_ / "work");
+  }
+
+  fs::path Backup(const std::string& relative) { return root_ / "msys/mail.bak" / relative; }
+
+  void Message(const std::string& relative, const std::string& header,
+               const std::vector<std::string>& text = {}) {
+    fs::create_directories(Backup(relative).parent_path());
+    testkit::WriteFile(Backup(relative), testkit::DosText(MessageLines(header, text)));
+  }
+
+  // The selection lines, followed by the empty line that is read but never used.
+  void Control(std::vector<std::string> lines) {
+    lines.push_back("");
+    testkit::WriteFile(root_ / "work/q7files.dat", testkit::DosText(lines));
+  }
+
+  testkit::RunResult Extract() {
+    return testkit::Run(
+        {.program = "q7files", .cwd = root_ / "work", .env = {{"DOS_ROOT", root_.string()}}});
+  }
+
+  std::vector<std::string> Copy(const std::string& relative) {
+    return testkit::DosLines(testkit::ReadFile(root_ / relative));
+  }
+
+  // The console lines after the credits notice.
+  static std::vector<std::string> AfterCredits(const testkit::RunResult& result) {
+    std::vector<std::string> lines = result.OutLines();
+    EXPECT_GE(lines.size(), kCredits.size());
+    EXPECT_EQ(lines.front(), kCredits.front());
+    lines.erase(lines.begin(), lines.begin() + std::min(lines.size(), kCredits.size()));
+    return lines;
+  }
+
+  testkit::ScratchDir scratch_;
+  fs::path root_ = scratch_.path();
+};
+
+TEST_F(ExtractRunTest, CopiesHoldTheStoredLines) {
+  std::string wide(120, 'w');
+  Message("MSG1/SHORT.MSG", kBulletin);
+  Message("MSG1/LONG.MSG", kBulletin, Numbered(997));  // 1000 lines
+  Message("MSG2/EXACT.MSG", kBulletin, Numbered(398));
+  Message("MSG2/FWD.MSG", kBulletin, {"R:920312/0945z @:QK0BBB", "Hello", "R:quoted", "bye"});
+  Message("MSG2/WIDE.MSG", kBulletin, {wide, "two", "three"});
+  Control({""});  // one blank selection line: every message, under its own name
+  testkit::RunResult result = Extract();
+  ASSERT_EQ(result.exit_code, 0) << result.out;
+
+  EXPECT_EQ(Copy("msys/mail.bak/SHORT.MSG"),
+            (std::vector<std::string>{kBulletin, "line three", "", "", ""}));
+  std::vector<std::string> long_copy = Copy("msys/mail.bak/LONG.MSG");
+  ASSERT_EQ(long_copy.size(), 400u);
+  EXPECT_EQ(long_copy[398], "text 397");
+  EXPECT_EQ(long_copy[399], "File truncated at 400 lines");
+  std::vector<std::string> exact = Copy("msys/mail.bak/EXACT.MSG");
+  ASSERT_EQ(exact.size(), 400u);
+  EXPECT_EQ(exact[399], "File truncated at 400 lines");
+  EXPECT_EQ(Copy("msys/mail.bak/FWD.MSG"),
+            (std::vector<std::string>{kBulletin, "line three", "Hello", "R:quoted", "bye"}));
+  EXPECT_EQ(
+      Copy("msys/mail.bak/WIDE.MSG"),
+      (std::vector<std::string>{kBulletin, "line three", wide.substr(0, 90), "two", "three"}));
+  // Copies end with CR LF after their last line.
+  EXPECT_TRUE(testkit::ReadFile(root_ / "msys/mail.bak/SHORT.MSG").ends_with("\r\n\r\n"));
+
+  EXPECT_EQ(AfterCredits(result), (std::vector<std::string>{
+                                      "********************************************** cd"
+                                      "\\MSYS\\MAIL.BAK\\MSG1",
+                                      "********************************************** cd"
+                                      "\\MSYS\\MAIL.BAK\\MSG2",
+                                      "********************************************** cd"
+                                      "\\MSYS\\MAIL.BAK\\",
+                                      std::string(common::kSignOff),
+                                  }));
+}
+
+TEST_F(ExtractRunTest, ReportsPartialMatchesAndTheFirstFullMatchDecides) {
+  Message("MSG1/MSG00815.DAT", kBulletin, {"modem one", "two", "MODEM three", "Modem", "modem"});
+  Message("MSG1/MSG00816.DAT", kPrivate);
+  Control({
+      "TYPE=B$ TO=SALE PATH=c:\\msys\\files\\sale\\",
+      "FROM=QK1AB TEXT=\"modem\" PATH=c:\\msys\\files\\sale\\",
+      "TYPE=B$ PATH=c:\\msys\\files\\other\\",  // fits too, but comes later
+  });
+  testkit::RunResult result = Extract();
+  ASSERT_EQ(result.exit_code, 0) << result.out;
+  const std::string text = " ( MSG00815.DAT) - Matching in text:     MODEM";
+  EXPECT_EQ(AfterCredits(result),
+            (std::vector<std::string>{
+                "********************************************** cd\\MSYS\\MAIL.BAK\\MSG1",
+                " ( MSG00815.DAT) - Matching msg TYPE:    B$",
+                " ( MSG00815.DAT) - Matching FROM:        QK1AB",
+                text,
+                text,
+                text,
+                text,
+                // The private message meets the text only, in its header line.
+                " ( MSG00816.DAT) - Matching in text:     MODEM",
+                "********************************************** cd\\MSYS\\MAIL.BAK\\",
+                std::string(common::kSignOff),
+            }));
+  EXPECT_EQ(Copy("msys/files/sale/MSG00815.DAT").front(), kBulletin);
+  EXPECT_FALSE(testkit::Exists(root_ / "msys/files/sale/MSG00816.DAT"));
+  EXPECT_FALSE(testkit::Exists(root_ / "msys/files/other"));
+}
+
+TEST_F(ExtractRunTest, LeavesOtherDirectoriesAlone) {
+  Message("MSG1/A.MSG", kBulletin);
+  Message("MSG2.OLD/B.MSG", kBulletin);
+  Message("ARCHIVE/C.MSG", kBulletin);
+  Message("D.MSG", kBulletin);  // in \msys\mail.bak itself
+  Control({"PATH=c:\\msys\\files\\sale\\"});
+  testkit::RunResult result = Extract();
+  ASSERT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_TRUE(testkit::Exists(root_ / "msys/files/sale/A.MSG"));
+  EXPECT_FALSE(testkit::Exists(root_ / "msys/files/sale/B.MSG"));
+  EXPECT_FALSE(testkit::Exists(root_ / "msys/files/sale/C.MSG"));
+  EXPECT_FALSE(testkit::Exists(root_ / "msys/files/sale/D.MSG"));
+  EXPECT_EQ(result.out.find("MSG2.OLD"), std::string::npos);
+}
+
+TEST_F(ExtractRunTest, NamedCopiesNeverReplaceEachOther) {
+  Message("MSG1/A.MSG", kBulletin, {"first"});
+  Message("MSG2/B.MSG", kBulletin, {"second"});
+  testkit::WriteFile(root_ / "msys/files/sale/SALE----.000", "kept\r\n");
+  Control({"TYPE=B$ FILENAME=SALE PATH=c:\\msys\\files\\sale\\"});
+  ASSERT_EQ(Extract().exit_code, 0);
+  ASSERT_EQ(Extract().exit_code, 0);
+  EXPECT_EQ(testkit::ReadFile(root_ / "msys/files/sale/SALE----.000"), "kept\r\n");
+  EXPECT_EQ(Copy("msys/files/sale/SALE----.001")[2], "first");
+  EXPECT_EQ(Copy("msys/files/sale/SALE----.002")[2], "second");
+  EXPECT_EQ(Copy("msys/files/sale/SALE----.003")[2], "first");
+  EXPECT_EQ(Copy("msys/files/sale/SALE----.004")[2], "second");
+  EXPECT_FALSE(testkit::Exists(root_ / "msys/files/sale/SALE----.005"));
+}
+
+TEST_F(ExtractRunTest, SameNameInTwoDirectoriesLaterCopyReplaces) {
+  Message("MSG1/SAME.MSG", kBulletin, {"earlier"});
+  Message("MSG2/SAME.MSG", kBulletin, {"later"});
+  Control({"PATH=c:\\msys\\files\\sale\\"});
+  ASSERT_EQ(Extract().exit_code, 0);
+  EXPECT_EQ(Copy("msys/files/sale/SAME.MSG")[2], "later");
+}
+
+TEST_F(ExtractRunTest, NeverWritesOverTheBackupItReads) {
+  Message("MSG1/A.MSG", kBulletin, Numbered(500));
+  std::string before = testkit::ReadFile(Backup("MSG1/A.MSG"));
+  Control({"PATH=c:\\msys\\mail.bak\\msg1\\"});
+  testkit::RunResult result = Extract();
+  ASSERT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(testkit::ReadFile(Backup("MSG1/A.MSG")), before);
+  EXPECT_NE(result.out.find("A.MSG not copied over itself"), std::string::npos) << result.out;
+}
+
+TEST_F(ExtractRunTest, EmptyTableStillWalksEverything) {
+  Message("MSG1/A.MSG", kBulletin);
+  testkit::WriteFile(root_ / "work/q7files.dat", "TYPE=B$\r\n");  // its only line is never used
+  testkit::RunResult result = Extract();
+  ASSERT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(AfterCredits(result).size(), 3u);
+  EXPECT_FALSE(testkit::Exists(root_ / "msys/mail.bak/A.MSG"));
+}
+
+TEST_F(ExtractRunTest, FailuresEndWithTheRunTimeErrorReport) {
+  // No control file: error 2 before any directory is visited.
+  Message("MSG1/A.MSG", kBulletin);
+  testkit::RunResult result = Extract();
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(AfterCredits(result),
+            (std::vector<std::string>{"Runtime error 2 at open q7files.dat."}));
+
+  // No message backups: error 3.
+  Control({""});
+  fs::rename(root_ / "msys/mail.bak", root_ / "msys/mail.old");
+  result = Extract();
+  EXPECT_EQ(result.exit_code, 3);
+  EXPECT_EQ(result.OutLines().back(), "Runtime error 3 at chdir \\msys\\mail.bak.");
+}
+
+TEST_F(ExtractRunTest, CopyPathThatDoesNotExistEndsTheRunAndKeepsEarlierCopies) {
+  Message("MSG1/A.MSG", kBulletin);
+  Message("MSG2/B.MSG", kPrivate);
+  Control({"TYPE=B$ PATH=c:\\msys\\files\\sale\\", "TO=SYSOP PATH=c:\\msys\\files\\nowhere\\"});
+  testkit::RunResult result = Extract();
+  EXPECT_EQ(result.exit_code, 3) << result.out;
+  EXPECT_EQ(result.OutLines().back(), "Runtime error 3 at create c:\\msys\\files\\nowhere\\B.MSG.");
+  EXPECT_EQ(Copy("msys/files/sale/A.MSG").front(), kBulletin);
+}
+
+TEST_F(ExtractRunTest, RunsOverAGeneratedTree) {
+  fs::remove_all(root_ / "msys");
+  ASSERT_EQ(testkit::Run({.program = "sampletree",
+                          .args = {"--root", root_.string(), "--dirs", "3", "--messages", "60",
+                                   "--today", "1992-03-12"}})
+                .exit_code,
+            0);
+  std::set<std::string> tree_files;
+  for (const auto& entry : fs::directory_iterator(root_ / "msys/files/sale")) {
+    tree_files.insert(entry.path().filename().string());
+  }
+  testkit::RunResult result = testkit::Run(
+      {.program = "q7files", .cwd = root_ / "msys/pas", .env = {{"DOS_ROOT", root_.string()}}});
+  ASSERT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(result.OutLines().back(), common::kSignOff);
+  int sale_copies = 0;
+  for (const auto& entry : fs::directory_iterator(root_ / "msys/files/sale")) {
+    if (tree_files.contains(entry.path().filename().string()))
+      continue;
+    std::vector<std::string> lines = testkit::DosLines(testkit::ReadFile(entry.path()));
+    ASSERT_GE(lines.size(), 5u);
+    common::MessageHeader header = common::ParseHeaderLine(lines[0]);
+    EXPECT_EQ(header.type, "B$") << lines[0];
+    EXPECT_TRUE(header.to == "SALE" ||
+                q7files::UpperAscii(header.title).find("SALE") != std::string::npos)
+        << lines[0];
+    ++sale_copies;
+  }
+  EXPECT_GT(sale_copies, 0);
+}
+
+}  // namespace
+}  // namespace q7files
