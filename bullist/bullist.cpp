@@ -1,0 +1,86 @@
+#include "bullist/bullist.h"
+
+#include <string_view>
+
+#include "bullist/bulletin.h"
+#include "bullist/import_file.h"
+#include "common/message_file.h"
+#include "common/sign_off.h"
+#include "common/subdir_walk.h"
+#include "platform/console.h"
+#include "platform/text_file.h"
+
+namespace bullist {
+namespace {
+
+constexpr std::string_view kCredits[] = {
+    "BULLIST - bulletin listing poster for MSYS",
+    "Lists the bulletins found in the backups under \\msys\\mail.bak",
+    "in an import file, from which MSYS posts the listing to all users.",
+    "Usage: BULLIST [import file]    default: \\msys\\a-import.txt",
+    "Asks nothing at the keyboard, so it runs from a batch file.",
+    "One of the MSYS sysop utilities of QK0QVX.",
+};
+
+constexpr int kCreditsPauseMs = 1000;
+
+void PrintCredits() {
+  for (std::string_view line : kCredits) platform::Screen().Line(line);
+}
+
+std::string ProgressLine(int count, const std::string& path) {
+  return "******* " + std::to_string(count) + " *************************** cd" + path;
+}
+
+void ListMessageFile(const std::string& name, const ImportFile& import) {
+  platform::TextReader message;
+  common::OpenMessageFile(message, name);
+  std::string header = common::ReadHeaderLine(message);
+  switch (KindOfHeader(header)) {
+    case HeaderKind::kPrivate:
+      platform::Screen().Line(name + " is private... not written to file");
+      break;
+    case HeaderKind::kBulletin:
+      import.AppendBulletin(header);
+      platform::Screen().Line(name + " is a bulletin");
+      break;
+    case HeaderKind::kOther:
+      break;
+  }
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args) {
+  PrintCredits();
+  const ImportFile import = ImportFile::Create(ImportPathFromArgs(args));
+  platform::Pause(kCreditsPauseMs);
+
+  // The progress line shows one more than the number of message files of the directory
+  // visited before it; the first shows 0.
+  int count = 0;
+  common::SubdirWalk walk;
+  walk.base_dir = "\\msys\\mail.bak";
+  walk.dir_pattern = "*.*";
+  walk.path_prefix = "\\MSYS\\mail.bak\\";
+  walk.skip = 2;  // "." and ".."
+  walk.progress_line = [&count](const std::string& path) {
+    platform::Screen().Line(ProgressLine(count, path));
+  };
+  walk.per_directory = [&count, &import] {
+    count = 1;
+    for (const std::string& name : common::FindMessageFiles("msg*.dat")) {
+      ListMessageFile(name, import);
+      ++count;
+    }
+  };
+  walk.end_action = [&import] {
+    import.Finish();
+    platform::Screen().ClearScreen();
+    common::PrintSignOff();
+  };
+  walk.extra_visit = true;
+  return common::RunSubdirWalk(walk);
+}
+
+}  // namespace bullist

@@ -1,0 +1,170 @@
+// Whole-program runs of bullist over small backup trees made by each test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testkit/testkit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kCreditLines = 6;
+const std::string kSignOff = "73.... de QK0QVX.  As MSYS develops, so do it's utilities!";
+const std::vector<std::string> kImportHead = {
+    "sb all @home",
+    "Bulletin listing for BBS today",
+    "Bulletin Listing for BBS (last 24 hours of operation",
+    "",
+};
+
+std::string Progress(int count, const std::string& path) {
+  return "******* " + std::to_string(count) + " *************************** cd" + path;
+}
+
+// A message file: a first line, the header line, a third line and some text.
+std::string Message(const std::string& header) {
+  // Line 1 carries a bulletin mark of its own: it must be passed over.
+  return testkit::DosText({"B$ 815 from QK0QVX", header, "", "Text of the message."});
+}
+
+std::vector<std::string> Plus(std::vector<std::string> lines,
+                              const std::vector<std::string>& more) {
+  lines.insert(lines.end(), more.begin(), more.end());
+  return lines;
+}
+
+class BullistRun : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directories(mail_bak()); }
+
+  fs::path mail_bak() const { return root_ / "msys" / "mail.bak"; }
+  fs::path default_import() const { return root_ / "msys" / "a-import.txt"; }
+
+  void AddMessage(const std::string& dir, const std::string& name, const std::string& bytes) {
+    testkit::WriteFile(mail_bak() / dir / name, bytes);
+  }
+
+  testkit::RunResult RunBullist(const std::vector<std::string>& args = {}, fs::path cwd = {}) {
+    testkit::RunSpec spec;
+    spec.program = "bullist";
+    spec.args = args;
+    spec.cwd = cwd.empty() ? root_.path() : cwd;
+    spec.env = {{"DOS_ROOT", root_.path().string()}};
+    return testkit::Run(spec);
+  }
+
+  // The console lines after the credits notice.
+  static std::vector<std::string> AfterCredits(const testkit::RunResult& result) {
+    std::vector<std::string> lines = result.OutLines();
+    EXPECT_GE(lines.size(), kCreditLines) << result.out;
+    if (lines.size() < kCreditLines)
+      return {};
+    return {lines.begin() + kCreditLines, lines.end()};
+  }
+
+  testkit::ScratchDir root_;
+};
+
+TEST_F(BullistRun, NoBackupDirectoriesGivesFrameAndEnd) {
+  testkit::RunResult result = RunBullist();
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(AfterCredits(result),
+            (std::vector<std::string>{Progress(0, "\\MSYS\\mail.bak\\"), kSignOff}));
+  EXPECT_EQ(testkit::ReadFile(default_import()), testkit::DosText(Plus(kImportHead, {"/EX"})));
+}
+
+TEST_F(BullistRun, ListsBulletinsReportsPrivateAndCountsFiles) {
+  const std::string bulletin_col7 = "12345 B$ 230 ALL    ABCDE  XYZ    0312 Weekly news";
+  const std::string title_dollar = "815 BN 230 ALL    ABCDE  XYZ    0312 Radio for $5";
+  const std::string personal = "816 P$ 240 QK0QVX ABCDE  XYZ    0313 " + std::string(280, 'x');
+  AddMessage("MSG1", "msg001.dat", Message(bulletin_col7));
+  AddMessage("MSG1", "msg002.dat", Message(title_dollar));
+  AddMessage("MSG1", "msg003.dat", Message("817 PN 250 QK0QVX ABCDE  XYZ    0314 Hello"));
+  AddMessage("MSG1", "notes.txt", Message(bulletin_col7));  // not a message file name
+  AddMessage("MSG2", "msg010.dat", Message(personal));
+  AddMessage("MSG2", "msg011.dat", testkit::DosText({"only one line"}));
+  fs::create_directories(mail_bak() / "MSG3");
+
+  testkit::RunResult result = RunBullist();
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(AfterCredits(result), (std::vector<std::string>{
+                                      Progress(0, "\\MSYS\\mail.bak\\MSG1"),
+                                      "msg001.dat is a bulletin",
+                                      "msg003.dat is private... not written to file",
+                                      Progress(4, "\\MSYS\\mail.bak\\MSG2"),
+                                      "msg010.dat is a bulletin",
+                                      "msg011.dat is private... not written to file",
+                                      Progress(3, "\\MSYS\\mail.bak\\MSG3"),
+                                      Progress(1, "\\MSYS\\mail.bak\\"),
+                                      kSignOff,
+                                  }));
+  // Header lines stand as read, cut at 255 characters, in the order they were found.
+  EXPECT_EQ(testkit::ReadFile(default_import()),
+            testkit::DosText(Plus(kImportHead, {bulletin_col7, personal.substr(0, 255), "/EX"})));
+}
+
+// A relative parameter names the file in the directory the program starts in, although
+// the walk changes directory before the first bulletin is written.
+TEST_F(BullistRun, ParameterNamesTheImportFile) {
+  const std::string bulletin = "815 B$ 230 ALL    ABCDE  XYZ    0312 Weekly news";
+  AddMessage("MSG1", "msg001.dat", Message(bulletin));
+  const std::string expected = testkit::DosText(Plus(kImportHead, {bulletin, "/EX"}));
+  fs::create_directories(root_ / "work");
+
+  struct Case {
+    std::string arg;
+    fs::path file;
+  };
+  for (const Case& c : {Case{"listing.txt", root_ / "work" / "listing.txt"},
+                        Case{"\\MSYS\\Out.Txt", root_ / "msys" / "Out.Txt"}}) {
+    SCOPED_TRACE(c.arg);
+    testkit::RunResult result = RunBullist({c.arg}, root_ / "work");
+    EXPECT_EQ(result.exit_code, 0) << result.out;
+    ASSERT_TRUE(testkit::Exists(c.file));
+    EXPECT_EQ(testkit::ReadFile(c.file), expected);
+  }
+  EXPECT_FALSE(testkit::Exists(default_import()));
+  EXPECT_FALSE(testkit::Exists(mail_bak() / "MSG1" / "listing.txt"));
+}
+
+// A Linux name holding a backslash reads as two DOS names, so the walk cannot enter it.
+// The listing is still ended, and the directories after it are not visited.
+TEST_F(BullistRun, DirectoryThatCannotBeEnteredEndsTheListing) {
+  const std::string first = "815 B$ 230 ALL    ABCDE  XYZ    0312 First";
+  AddMessage("MSG1", "msg001.dat", Message(first));
+  fs::create_directories(mail_bak() / "MSG\\X");
+  AddMessage("MSGz", "msg001.dat", Message("816 B$ 231 ALL    ABCDE  XYZ    0312 Later"));
+  testkit::RunResult result = RunBullist();
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(AfterCredits(result), (std::vector<std::string>{
+                                      Progress(0, "\\MSYS\\mail.bak\\MSG1"),
+                                      "msg001.dat is a bulletin",
+                                      Progress(2, "\\MSYS\\mail.bak\\MSG\\X"),
+                                      kSignOff,
+                                  }));
+  EXPECT_EQ(testkit::ReadFile(default_import()),
+            testkit::DosText(Plus(kImportHead, {first, "/EX"})));
+}
+
+TEST_F(BullistRun, ImportDirectoryMissingEndsBeforeTheWalk) {
+  AddMessage("MSG1", "msg001.dat", Message("815 B$ 230 ALL    ABCDE  XYZ    0312 News"));
+  testkit::RunResult result = RunBullist({"\\nowhere\\a-import.txt"});
+  EXPECT_EQ(result.exit_code, 3);
+  std::vector<std::string> lines = AfterCredits(result);
+  ASSERT_EQ(lines.size(), 1u) << result.out;
+  EXPECT_TRUE(lines[0].starts_with("Runtime error 3 at ")) << lines[0];
+  EXPECT_FALSE(testkit::Exists(root_ / "nowhere"));
+}
+
+TEST_F(BullistRun, MissingBackupBaseIsPathNotFound) {
+  fs::remove(mail_bak());
+  testkit::RunResult result = RunBullist();
+  EXPECT_EQ(result.exit_code, 3) << result.out;
+  // The import file holds what was written before the walk, and no end.
+  EXPECT_EQ(testkit::ReadFile(default_import()), testkit::DosText(kImportHead));
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#include "q7ftool/message_age.h"
+
+#include <cstdio>
+#include <limits>
+
+namespace q7ftool {
+namespace {
+
+constexpr std::int32_t kDaysPerMonth = 31;
+constexpr std::int32_t kDaysPerYear = 12 * kDaysPerMonth;
+
+std::string TwoDigits(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", value);
+  return text;
+}
+
+}  // namespace
+
+std::int32_t WholeNumberOrZero(std::string_view text) {
+  size_t pos = text.find_first_not_of(' ');
+  if (pos == std::string_view::npos)
+    return 0;
+  bool negative = false;
+  if (text[pos] == '+' || text[pos] == '-') {
+    negative = text[pos] == '-';
+    ++pos;
+  }
+  if (pos == text.size())
+    return 0;
+  std::int64_t value = 0;
+  for (; pos < text.size(); ++pos) {
+    char c = text[pos];
+    if (c < '0' || c > '9')
+      return 0;
+    value = value * 10 + (c - '0');
+    if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1)
+      return 0;
+  }
+  if (negative)
+    value = -value;
+  if (value > std::numeric_limits<std::int32_t>::max())
+    return 0;
+  return static_cast<std::int32_t>(value);
+}
+
+std::int32_t AgeLimitFromArgs(const std::vector<std::string>& args) {
+  return args.size() == 1 ? WholeNumberOrZero(args[0]) : kDefaultAgeLimit;
+}
+
+std::int32_t DayNumber(int year, int month, int day) {
+  return kDaysPerYear * year + kDaysPerMonth * month + day;
+}
+
+std::int32_t AgeInDays(const platform::DosDateTime& stamp, const platform::LocalTime& today) {
+  return DayNumber(today.year, today.month, today.day) -
+         DayNumber(stamp.year, stamp.month, stamp.day);
+}
+
+std::string StampLine(std::string_view name, const platform::DirEntry& entry) {
+  const platform::DosDateTime& t = entry.stamp;
+  return std::string(name) + " Time/Date is " + TwoDigits(t.hour) + ":" + TwoDigits(t.minute) +
+         ":" + TwoDigits(t.second) + "  " + std::to_string(t.month) + "/" + std::to_string(t.day) +
+         "/" + std::to_string(t.year) + "  " + std::to_string(entry.attributes);
+}
+
+}  // namespace q7ftool

@@ -1,0 +1,104 @@
+#include "q7ftool/q7ftool.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/message_file.h"
+#include "common/sign_off.h"
+#include "common/subdir_walk.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dir_search.h"
+#include "platform/dos_path.h"
+#include "platform/run_time_error.h"
+#include "platform/text_file.h"
+#include "q7ftool/message_age.h"
+#include "q7ftool/section.h"
+
+namespace q7ftool {
+namespace {
+
+constexpr std::string_view kCredits[] = {
+    "Q7FTOOL - keeps the sections of extracted message files",
+    "Lists the msg*.dat files of each section under \\msys\\files in the",
+    "section's .lst file, erases the files older than the age limit",
+    "and records every erased message in the section's .del file.",
+    "Usage: Q7FTOOL [days]    default: 30 days",
+    "One of the MSYS sysop utilities of QK0QVX.",
+};
+
+constexpr int kCreditsPauseMs = 1000;
+constexpr std::string_view kPasDir = "\\msys\\pas";
+
+void PrintCredits() {
+  for (std::string_view line : kCredits) platform::Screen().Line(line);
+}
+
+std::string ProgressLine(int count, const std::string& path) {
+  return "******* " + std::to_string(count) + " *************************** cd" + path;
+}
+
+platform::DirEntry StampOf(const std::string& name) {
+  platform::DirEntry entry;
+  if (!platform::StatEntry(name, entry)) {
+    throw platform::RunTimeError{platform::kFileNotFound, "find " + name};
+  }
+  return entry;
+}
+
+void LookAfterMessage(const std::string& name, const SectionFiles& section,
+                      std::int32_t age_limit) {
+  platform::TextReader message;
+  common::OpenMessageFile(message, name);
+  const platform::DirEntry entry = StampOf(name);
+  platform::Screen().Line(StampLine(name, entry));
+  std::int32_t age = AgeInDays(entry.stamp, platform::Now());
+  EnsureDeletionList(section);
+  std::string first_line = common::ReadMessageLine(message);
+  message.Close();
+  if (age <= age_limit) {
+    KeepMessage(section, first_line);
+  } else {
+    DeleteMessage(section, name, first_line);
+  }
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args) {
+  PrintCredits();
+  platform::Pause(kCreditsPauseMs);
+
+  // One more than the number of message files handled so far, over all sections.
+  int file_counter = 1;
+  const std::int32_t age_limit = AgeLimitFromArgs(args);
+  // The walk names the section in its progress line just before it enters it; the list
+  // files take the section's name from there.
+  std::string section_path;
+
+  common::SubdirWalk walk;
+  walk.base_dir = "\\msys\\files";
+  walk.dir_pattern = "*.*";
+  walk.path_prefix = "\\MSYS\\files\\";
+  walk.skip = 2;  // "." and ".."
+  walk.progress_line = [&file_counter, &section_path](const std::string& path) {
+    section_path = path;
+    platform::Screen().Line(ProgressLine(file_counter, path));
+  };
+  walk.per_directory = [&file_counter, &section_path, age_limit] {
+    const SectionFiles section = FilesOfSection(platform::BaseName(section_path));
+    StartSectionList(section);
+    for (const std::string& name : common::FindMessageFiles("msg*.dat")) {
+      LookAfterMessage(name, section, age_limit);
+      ++file_counter;
+    }
+  };
+  walk.after_directory = [] { platform::ChangeDirOrThrow(kPasDir); };
+  walk.end_action = [] {
+    common::PrintSignOff();
+    platform::ChangeDirOrThrow(kPasDir);
+  };
+  return common::RunSubdirWalk(walk);
+}
+
+}  // namespace q7ftool

@@ -1,0 +1,286 @@
+// Whole-program runs of q7ftool over small section trees made by each test, with the
+// clock fixed and the file dates set in UTC.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "testkit/testkit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kCreditLines = 6;
+const std::string kSignOff = "73.... de QK0QVX.  As MSYS develops, so do it's utilities!";
+const std::vector<std::string> kListHead = {"DIRECTORY FOR MAIL FILES PLACED IN THIS SECTION", "",
+                                            ""};
+const std::vector<std::string> kDeletionHead = {"LIST OF MESSAGES DELETED BY Q7FTOOL:", ""};
+
+std::string Progress(int count, const std::string& section) {
+  return "******* " + std::to_string(count) + " *************************** cd\\MSYS\\files\\" +
+         section;
+}
+
+std::vector<std::string> Plus(std::vector<std::string> lines,
+                              const std::vector<std::string>& more) {
+  lines.insert(lines.end(), more.begin(), more.end());
+  return lines;
+}
+
+// Sets a file's last change to "yyyy-mm-dd hh:mm:ss" in UTC.
+void SetStamp(const fs::path& file, const std::string& utc) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  ASSERT_EQ(std::sscanf(utc.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s), 6) << utc;
+  using namespace std::chrono;
+  sys_seconds t =
+      sys_days{year{y} / month{static_cast<unsigned>(mo)} / day{static_cast<unsigned>(d)}} +
+      hours{h} + minutes{mi} + seconds{s};
+  fs::last_write_time(file, file_clock::from_sys(t));
+}
+
+std::set<std::string> NamesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+  return names;
+}
+
+class Q7ftoolRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testkit::HaveFakeTime())
+      GTEST_SKIP() << "faketime is not installed";
+    fs::create_directories(files_dir());
+    fs::create_directories(root_ / "msys" / "pas");
+  }
+
+  fs::path files_dir() const { return root_ / "msys" / "files"; }
+  fs::path section(const std::string& name) const { return files_dir() / name; }
+
+  // A message file as the extractor copies it: the header line first.
+  void AddMessage(const std::string& sect, const std::string& name, const std::string& first_line,
+                  const std::string& utc) {
+    fs::path file = section(sect) / name;
+    testkit::WriteFile(file, testkit::DosText({first_line, "", "Text of the message."}));
+    SetStamp(file, utc);
+  }
+
+  void WriteLines(const fs::path& file, const std::vector<std::string>& lines) {
+    testkit::WriteFile(file, testkit::DosText(lines));
+  }
+
+  std::vector<std::string> Lines(const fs::path& file) {
+    return testkit::DosLines(testkit::ReadFile(file));
+  }
+
+  testkit::RunResult RunTool(const std::string& today, const std::vector<std::string>& args = {}) {
+    testkit::RunSpec spec;
+    spec.program = "q7ftool";
+    spec.args = args;
+    spec.cwd = root_.path();
+    // faketime shifts the file dates that stat gives unless told not to.
+    spec.env = {{"DOS_ROOT", root_.path().string()}, {"TZ", "UTC"}, {"NO_FAKE_STAT", "1"}};
+    spec.fake_time = today;
+    return testkit::Run(spec);
+  }
+
+  static std::vector<std::string> AfterCredits(const testkit::RunResult& result) {
+    std::vector<std::string> lines = result.OutLines();
+    EXPECT_GE(lines.size(), kCreditLines) << result.out;
+    if (lines.size() < kCreditLines)
+      return {};
+    return {lines.begin() + kCreditLines, lines.end()};
+  }
+
+  testkit::ScratchDir root_;
+};
+
+TEST_F(Q7ftoolRun, DefaultLimitKeepsAge30AndDeletesAge31) {
+  AddMessage("NEWS", "msg001.dat", "815 B$ 230 ALL    ABCDE  XYZ    0311 Kept",
+             "2027-03-11 07:05:09");
+  AddMessage("NEWS", "msg002.dat", "816 B$ 231 ALL    ABCDE  XYZ    0310 Old",
+             "2027-03-10 18:00:00");
+  AddMessage("NEWS", "msg003.dat", "817 B$ 232 ALL    ABCDE  XYZ    0410 New",
+             "2027-04-10 09:30:00");
+  testkit::WriteFile(section("NEWS") / "readme.txt", "not a message file\r\n");
+  AddMessage("TECH", "msg001.dat", "818 B$ 233 ALL    ABCDE  XYZ    0401 Tech",
+             "2027-04-01 10:00:00");
+  // The list of an earlier run is rebuilt, not added to, under the name it has.
+  WriteLines(section("NEWS") / "NEWS.LST", Plus(kListHead, {"a line of the earlier run"}));
+
+  testkit::RunResult result = RunTool("2027-04-10 12:00:00");
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(AfterCredits(result), (std::vector<std::string>{
+                                      Progress(1, "NEWS"),
+                                      "msg001.dat Time/Date is 07:05:09  3/11/2027  32",
+                                      "msg002.dat Time/Date is 18:00:00  3/10/2027  32",
+                                      "msg003.dat Time/Date is 09:30:00  4/10/2027  32",
+                                      Progress(4, "TECH"),
+                                      "msg001.dat Time/Date is 10:00:00  4/1/2027  32",
+                                  }));
+  EXPECT_EQ(Lines(section("NEWS") / "NEWS.LST"),
+            Plus(kListHead, {"815 B$ 230 ALL    ABCDE  XYZ    0311 Kept",
+                             "817 B$ 232 ALL    ABCDE  XYZ    0410 New"}));
+  EXPECT_EQ(Lines(section("NEWS") / "NEWS.del"),
+            Plus(kDeletionHead, {"816 B$ 231 ALL    ABCDE  XYZ    0310 Old"}));
+  // Nothing else is left behind: no temporary, no second list under another case.
+  EXPECT_EQ(NamesIn(section("NEWS")), (std::set<std::string>{"NEWS.LST", "NEWS.del", "msg001.dat",
+                                                             "msg003.dat", "readme.txt"}));
+  EXPECT_EQ(Lines(section("TECH") / "TECH.lst"),
+            Plus(kListHead, {"818 B$ 233 ALL    ABCDE  XYZ    0401 Tech"}));
+  EXPECT_EQ(Lines(section("TECH") / "TECH.del"), kDeletionHead);
+}
+
+struct LimitCase {
+  const char* name;
+  std::string today;
+  std::vector<std::string> args;
+  std::string kept_date;
+  std::string deleted_date;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Q7ftoolLimit : public Q7ftoolRun, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(Q7ftoolLimit, KeepsFilesUpToTheLimit) {
+  const LimitCase& c = GetParam();
+  AddMessage("S", "msg001.dat", "kept", c.kept_date);
+  AddMessage("S", "msg002.dat", "deleted", c.deleted_date);
+  testkit::RunResult result = RunTool(c.today, c.args);
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_TRUE(testkit::Exists(section("S") / "msg001.dat"));
+  EXPECT_FALSE(testkit::Exists(section("S") / "msg002.dat"));
+  EXPECT_EQ(Lines(section("S") / "S.lst"), Plus(kListHead, {"kept"}));
+  EXPECT_EQ(Lines(section("S") / "S.del"), Plus(kDeletionHead, {"deleted"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Q7ftoolLimit,
+    ::testing::Values(LimitCase{"ZeroKeepsToday",
+                                "2027-04-10 12:00:00",
+                                {"0"},
+                                "2027-04-10 00:00:01",
+                                "2027-04-09 23:59:59"},
+                      LimitCase{"NotANumberIsZero",
+                                "2027-04-10 12:00:00",
+                                {"abc"},
+                                "2027-04-10 11:00:00",
+                                "2027-04-09 11:00:00"},
+                      LimitCase{"LeadingBlanks",
+                                "2027-04-10 12:00:00",
+                                {"  7"},
+                                "2027-04-03 08:00:00",
+                                "2027-04-02 08:00:00"},
+                      LimitCase{"TwoParametersGiveDefault",
+                                "2027-04-10 12:00:00",
+                                {"1", "2"},
+                                "2027-03-11 08:00:00",
+                                "2027-03-10 08:00:00"},
+                      // Across the year's end the age is the true small one: 21 and 40 days.
+                      LimitCase{"DecemberSeenInJanuary",
+                                "2027-01-10 12:00:00",
+                                {},
+                                "2026-12-20 08:00:00",
+                                "2026-12-01 08:00:00"}),
+    [](const auto& case_info) { return case_info.param.name; });
+
+TEST_F(Q7ftoolRun, DeletionDropsEveryListLineHoldingTheFirstLine) {
+  const std::string twin = "815 B$ 230 ALL    ABCDE  XYZ    0312 Twin";
+  AddMessage("S", "msg001.dat", "First kept", "2027-04-10 08:00:00");
+  AddMessage("S", "msg002.dat", twin, "2027-04-10 08:00:00");
+  AddMessage("S", "msg003.dat", "Last kept", "2027-04-10 08:00:00");
+  AddMessage("S", "msg004.dat", twin, "2027-01-02 08:00:00");
+  // The deletion list of earlier runs is added to, never emptied.
+  WriteLines(section("S") / "S.del", Plus(kDeletionHead, {"an earlier deletion"}));
+
+  testkit::RunResult result = RunTool("2027-04-10 12:00:00");
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(Lines(section("S") / "S.lst"), Plus(kListHead, {"First kept", "Last kept"}));
+  EXPECT_EQ(Lines(section("S") / "S.del"), Plus(kDeletionHead, {"an earlier deletion", twin}));
+  EXPECT_TRUE(testkit::Exists(section("S") / "msg002.dat"));
+  EXPECT_FALSE(testkit::Exists(section("S") / "msg004.dat"));
+}
+
+TEST_F(Q7ftoolRun, EmptyFirstLineLeavesOnlyEmptyListLines) {
+  AddMessage("S", "msg001.dat", "Kept", "2027-04-10 08:00:00");
+  AddMessage("S", "msg002.dat", "", "2027-01-02 08:00:00");
+  testkit::RunResult result = RunTool("2027-04-10 12:00:00");
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(Lines(section("S") / "S.lst"), (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(Lines(section("S") / "S.del"), Plus(kDeletionHead, {""}));
+  EXPECT_FALSE(testkit::Exists(section("S") / "msg002.dat"));
+}
+
+TEST_F(Q7ftoolRun, SectionWithoutMessageFilesGetsHeadOnly) {
+  testkit::WriteFile(section("EMPTY") / "notes.txt", "text\r\n");
+  testkit::RunResult result = RunTool("2027-04-10 12:00:00");
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(AfterCredits(result), std::vector<std::string>{Progress(1, "EMPTY")});
+  EXPECT_EQ(Lines(section("EMPTY") / "EMPTY.lst"), kListHead);
+  EXPECT_FALSE(testkit::Exists(section("EMPTY") / "EMPTY.del"));
+}
+
+TEST_F(Q7ftoolRun, NoSectionsEndsAtOnce) {
+  testkit::RunResult result = RunTool("2027-04-10 12:00:00");
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(AfterCredits(result), std::vector<std::string>{});
+}
+
+TEST_F(Q7ftoolRun, MissingPasEndsAfterTheFirstSection) {
+  fs::remove(root_ / "msys" / "pas");
+  AddMessage("A", "msg001.dat", "in A", "2027-04-10 08:00:00");
+  AddMessage("B", "msg001.dat", "in B", "2027-04-10 08:00:00");
+  testkit::RunResult result = RunTool("2027-04-10 12:00:00");
+  EXPECT_EQ(result.exit_code, 3) << result.out;
+  std::vector<std::string> lines = AfterCredits(result);
+  ASSERT_EQ(lines.size(), 3u) << result.out;
+  EXPECT_EQ(lines[0], Progress(1, "A"));
+  EXPECT_TRUE(lines[2].starts_with("Runtime error 3 at ")) << lines[2];
+  EXPECT_EQ(Lines(section("A") / "A.lst"), Plus(kListHead, {"in A"}));
+  EXPECT_FALSE(testkit::Exists(section("B") / "B.lst"));
+}
+
+TEST_F(Q7ftoolRun, MissingFilesBaseIsPathNotFound) {
+  fs::remove(files_dir());
+  testkit::RunResult result = RunTool("2027-04-10 12:00:00");
+  EXPECT_EQ(result.exit_code, 3) << result.out;
+  std::vector<std::string> lines = AfterCredits(result);
+  ASSERT_EQ(lines.size(), 1u) << result.out;
+  EXPECT_TRUE(lines[0].starts_with("Runtime error 3 at ")) << lines[0];
+}
+
+// A Linux name holding a backslash reads as two DOS names, so the walk cannot enter it:
+// the run signs off and the sections after it are left alone.
+TEST_F(Q7ftoolRun, SectionThatCannotBeEnteredSignsOff) {
+  AddMessage("A", "msg001.dat", "in A", "2027-04-10 08:00:00");
+  fs::create_directories(section("a\\b"));
+  AddMessage("b", "msg001.dat", "in b", "2027-04-10 08:00:00");
+  testkit::RunResult result = RunTool("2027-04-10 12:00:00");
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  std::vector<std::string> lines = AfterCredits(result);
+  EXPECT_EQ(lines, (std::vector<std::string>{Progress(1, "A"),
+                                             "msg001.dat Time/Date is 08:00:00  4/10/2027  32",
+                                             Progress(2, "a\\b"), kSignOff}));
+  EXPECT_FALSE(testkit::Exists(section("b") / "b.lst"));
+}
+
+// The deleted message's record comes first: when the deletion list cannot take it, the
+// message file and the section list stay as they were.
+TEST_F(Q7ftoolRun, NoFileErasedWithoutItsDeletionRecord) {
+  AddMessage("S", "msg001.dat", "Kept", "2027-04-10 08:00:00");
+  AddMessage("S", "msg002.dat", "Old", "2027-01-02 08:00:00");
+  fs::create_directories(section("S") / "S.del");  // a directory cannot be appended to
+  testkit::RunResult result = RunTool("2027-04-10 12:00:00");
+  EXPECT_EQ(result.exit_code, 5) << result.out;
+  EXPECT_TRUE(testkit::Exists(section("S") / "msg002.dat"));
+  EXPECT_EQ(Lines(section("S") / "S.lst"), Plus(kListHead, {"Kept"}));
+}
+
+}  // namespace
