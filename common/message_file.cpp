@@ -33,7 +33,7 @@ bool IsForwardingLine(std::string_view line) {
 
 std::vector<std::string> FindMessageFiles(std::string_view pattern) {
   std::vector<std::string> names;
-  for (const platform::DirEntry& entry : platform::FindEntries(pattern, 0)) {
+  for (const platform::DirEntry& entry : platform::FindEntries(pattern, 0, platform::EntryDetail::kNames)) {
     if (!(entry.attributes & platform::kAttrDirectory))
       names.push_back(entry.name);
   }

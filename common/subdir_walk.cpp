@@ -14,7 +14,8 @@ namespace {
 // subdirectories than the programs used to hold has all of them visited.
 std::vector<std::string> SubdirectoryNames(const std::string& pattern) {
   std::vector<std::string> names;
-  for (const platform::DirEntry& entry : platform::FindEntries(pattern, platform::kAttrDirectory)) {
+  for (const platform::DirEntry& entry : platform::FindEntries(pattern, platform::kAttrDirectory,
+                                                                  platform::EntryDetail::kNames)) {
     if (entry.attributes & platform::kAttrDirectory)
       names.push_back(entry.name);
   }

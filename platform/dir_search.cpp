@@ -1,5 +1,6 @@
 #include "platform/dir_search.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,7 +97,8 @@ bool StatEntry(std::string_view dos_path, DirEntry& entry) {
   return true;
 }
 
-std::vector<DirEntry> FindEntries(std::string_view dos_pattern, std::uint8_t attributes) {
+std::vector<DirEntry> FindEntries(std::string_view dos_pattern, std::uint8_t attributes,
+                                  EntryDetail detail) {
   size_t cut = dos_pattern.find_last_of("\\/:");
   std::string_view dir_part = cut == std::string_view::npos ? "" : dos_pattern.substr(0, cut + 1);
   std::string_view pattern = cut == std::string_view::npos ? dos_pattern : dos_pattern.substr(cut + 1);
@@ -107,39 +109,57 @@ std::vector<DirEntry> FindEntries(std::string_view dos_pattern, std::uint8_t att
   if (!dir) return found;
   std::error_code ec;
   fs::path host_dir = fs::absolute(*dir, ec).lexically_normal();
-  if (ec || !fs::is_directory(host_dir, ec)) return found;
+  std::string host_text = host_dir.string();
+  while (host_text.size() > 1 && host_text.back() == '/') host_text.pop_back();
+  DIR* stream = ::opendir(host_text.c_str());
+  if (!stream) return found;
 
-  bool want_dirs = (attributes & kAttrDirectory) != 0;
-  bool want_hidden = (attributes & kAttrHidden) != 0;
-  std::vector<std::string> names;
-  for (auto it = fs::directory_iterator(host_dir, ec); !ec && it != fs::directory_iterator();
-       it.increment(ec)) {
-    names.push_back(it->path().filename().string());
+  // The names that match, with the kind the directory itself tells (DT_UNKNOWN on some
+  // file systems, which then costs a stat).
+  std::vector<std::pair<std::string, unsigned char>> names;
+  while (const struct dirent* d = ::readdir(stream)) {
+    std::string_view name = d->d_name;
+    if (name == "." || name == "..") continue;
+    if (MatchesWildcard(name, pattern)) names.emplace_back(std::string(name), d->d_type);
   }
   std::sort(names.begin(), names.end());
 
   // A drive's root has no "." and ".." entries; every other directory has both.
-  std::string host_text = host_dir.string();
-  while (host_text.size() > 1 && host_text.back() == '/') host_text.pop_back();
   bool is_root = host_text == "/";
   for (char letter = 'A'; letter <= 'Z' && !is_root; ++letter) {
     auto root = DriveRoot(letter);
     if (root && root->string() == host_text) is_root = true;
   }
-  if (!is_root) names.insert(names.begin(), {".", ".."});
+  if (!is_root) {
+    for (const char* dots : {"..", "."}) {
+      if (MatchesWildcard(dots, pattern)) names.insert(names.begin(), {dots, DT_DIR});
+    }
+  }
 
-  for (const std::string& name : names) {
-    if (!MatchesWildcard(name, pattern)) continue;
-    fs::path host = fs::path(host_text) / name;
-    struct stat st {};
-    if (::stat(host.c_str(), &st) != 0) continue;  // a dangling link
-    DirEntry entry = EntryFromStat(name, host, st);
-    bool is_dir = (entry.attributes & kAttrDirectory) != 0;
-    if (is_dir && !want_dirs) continue;
-    if (!is_dir && !S_ISREG(st.st_mode)) continue;  // devices, pipes, sockets
-    if ((entry.attributes & kAttrHidden) && !want_hidden) continue;
+  bool want_dirs = (attributes & kAttrDirectory) != 0;
+  bool want_hidden = (attributes & kAttrHidden) != 0;
+  int dir_fd = ::dirfd(stream);
+  for (auto& [name, type] : names) {
+    bool hidden = name.size() > 1 && name[0] == '.' && name != "..";
+    if (hidden && !want_hidden) continue;
+    bool known = detail == EntryDetail::kNames && (type == DT_DIR || type == DT_REG);
+    DirEntry entry;
+    if (known) {
+      if (type == DT_DIR && !want_dirs) continue;
+      entry.name = std::move(name);
+      entry.attributes = type == DT_DIR ? kAttrDirectory : kAttrArchive;
+      if (hidden) entry.attributes |= kAttrHidden;
+    } else {
+      struct stat st {};
+      if (::fstatat(dir_fd, name.c_str(), &st, 0) != 0) continue;  // a dangling link
+      bool is_dir = S_ISDIR(st.st_mode);
+      if (is_dir && !want_dirs) continue;
+      if (!is_dir && !S_ISREG(st.st_mode)) continue;  // devices, pipes, sockets
+      entry = EntryFromStat(name, fs::path(host_text) / name, st);
+    }
     found.push_back(std::move(entry));
   }
+  ::closedir(stream);
   return found;
 }
 

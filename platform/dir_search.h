@@ -38,11 +38,17 @@ struct DirEntry {
 // full stop; a pattern without one matches names without an extension.
 bool MatchesWildcard(std::string_view name, std::string_view pattern);
 
+// How much of each entry a search fills in. kNames leaves out the date, the time, the
+// size and the read-only bit, which saves a look at every entry when only the names and
+// kinds are wanted.
+enum class EntryDetail { kFull, kNames };
+
 // The entries matching the last component of `dos_pattern` in the directory that the
 // rest names. Plain files are always taken; directories only when `attributes` holds
 // kAttrDirectory, hidden entries (names that begin with a dot) only with kAttrHidden.
 // A directory that cannot be read gives no entries.
-std::vector<DirEntry> FindEntries(std::string_view dos_pattern, std::uint8_t attributes);
+std::vector<DirEntry> FindEntries(std::string_view dos_pattern, std::uint8_t attributes,
+                                  EntryDetail detail = EntryDetail::kFull);
 
 // The attributes, date and time of one file; false when it does not exist.
 bool StatEntry(std::string_view dos_path, DirEntry& entry);
