@@ -1,0 +1,95 @@
+#include "codec/command_line_ui.h"
+
+#include <array>
+
+#include "platform/console.h"
+#include "platform/keyboard.h"
+
+namespace z3k {
+namespace {
+
+constexpr std::string_view kScaleLine =
+    "0% -------------- 25% ------------- 50% ------------- 75% ------------- 100% ";
+constexpr std::string_view kProgressMark = "\xB0";  // the light shade of code page 437
+constexpr size_t kSizeAnswerWidth = 12;
+
+constexpr std::array<std::string_view, 15> kUsage = {
+    "",
+    "Z3K version 1.2",
+    "Uses:",
+    "   Menu driven     Z3K",
+    "",
+    "or Encode          Z3K E InputFileName [Replace Y/N] [OutputFilePath]",
+    "or Decode          Z3K D InputFileName [Replace Y/N] [OutputFilePath]",
+    "or Split           Z3K S InputFileName [K-Size]      [OutputFilePath]",
+    "or Combine         Z3K C InputFileName [Replace Y/N] [OutputFilePath]",
+    "",
+    "where InputFileName is the name of file to be processed",
+    "                     (may include drive and/or path name), and",
+    "      OutPutFilePath is , ** OPTIONAL **, the drive and/or path name for",
+    "                     output file(s) -- DO NOT INCLUDE FILE NAME or '\\' at end.",
+    "                     If omitted, current path will be used.",
+};
+
+}  // namespace
+
+void ShowUsage() {
+  for (std::string_view line : kUsage) platform::Console().Line(line);
+}
+
+void CommandLineUi::ShowMessage(MsgKind kind, std::string_view text) {
+  platform::ConsoleStream& console = platform::Console();
+  switch (kind) {
+    case MsgKind::kMsgError:
+      console.Line("Z3K : " + std::string(text));
+      if (state_.usage_on_error)
+        ShowUsage();
+      throw RunEnded{1};
+    case MsgKind::kMsgNote:
+      console.Line(text);
+      break;
+    case MsgKind::kMsgTick:
+      console.Write(kProgressMark);
+      break;
+  }
+}
+
+void CommandLineUi::ShowWarning(std::string_view text) {
+  platform::Console().Write(text);
+}
+
+void CommandLineUi::EndLine() {
+  platform::Console().Line();
+}
+
+void CommandLineUi::OpenProgress(ProgressKind kind) {
+  if (kind == ProgressKind::kBytes)
+    platform::Console().Line(kScaleLine);
+}
+
+bool CommandLineUi::AskOverwrite(std::string_view output_name) {
+  platform::Console().Write(" File Exists --- Overwrite file " + std::string(output_name) +
+                            "   (Y or N) ? ");
+  bool answer = false;
+  while (auto key = platform::ReadKey()) {
+    if (*key == 'y' || *key == 'Y' || *key == 'n' || *key == 'N') {
+      answer = *key == 'y' || *key == 'Y';
+      break;
+    }
+  }
+  platform::Console().Line();
+  return answer;
+}
+
+std::string CommandLineUi::AskSplitSize(std::uint64_t file_kilobytes) {
+  platform::Console().Write("File size is " + std::to_string(file_kilobytes) +
+                            " K-Bytes, enter split size in K : ");
+  std::string answer = platform::ReadTypedLine(kSizeAnswerWidth).value_or("");
+  // A terminal echoes the typed line and its line end; from a script the line is ended
+  // here, so that what follows starts on a line of its own.
+  if (!platform::InputIsTerminal())
+    platform::Console().Line();
+  return answer;
+}
+
+}  // namespace z3k

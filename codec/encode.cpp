@@ -1,0 +1,152 @@
+// EncodeFile: any file into the encoded text format.
+//
+//   (VORBANIX - [NAME.EXT : mm/dd/yy])
+//   71 code characters to a line, the last line 1 to 71
+//   (VORBANIX - END [NAME.EXT : mm/dd/yy]) <count>
+//
+// The count is the number of body bytes as stored: characters plus 2 for each line end.
+
+#include <string>
+#include <vector>
+
+#include "codec/base95.h"
+#include "codec/names.h"
+#include "codec/operations.h"
+#include "codec/output_file.h"
+#include "platform/clock.h"
+#include "platform/text_file.h"
+
+namespace z3k {
+namespace {
+
+constexpr size_t kBodyLineWidth = 71;
+constexpr size_t kChunkSize = 48 * 1024;
+
+// Breaks the body into lines of 71 characters and counts what it stores.
+class BodyWriter {
+ public:
+  explicit BodyWriter(OutputFile& output) : output_(output) {
+    text_.reserve(Base95Encoder::MaxChars(kChunkSize) * 73 / 71 + 8);
+  }
+
+  void Put(const char* chars, size_t size) {
+    count_ += size;
+    while (size > 0) {
+      size_t take = std::min(size, kBodyLineWidth - column_);
+      text_.append(chars, take);
+      column_ += take;
+      chars += take;
+      size -= take;
+      if (column_ == kBodyLineWidth)
+        EndLine();
+    }
+  }
+  // Ends a last line that holds 1 to 70 characters.
+  void EndLastLine() {
+    if (column_ > 0)
+      EndLine();
+  }
+  void Flush() {
+    output_.Write(text_);
+    text_.clear();
+  }
+  std::uint64_t count() const { return count_; }
+
+ private:
+  void EndLine() {
+    text_ += "\r\n";
+    count_ += 2;
+    column_ = 0;
+  }
+
+  OutputFile& output_;
+  std::string text_;
+  size_t column_ = 0;
+  std::uint64_t count_ = 0;
+};
+
+}  // namespace
+
+int EncodeFile(RunState& state, Ui& ui) {
+  state.usage_on_error = false;
+  state.date_text = DateText(platform::Now());
+  const std::string input_path = state.input_dir + state.input_name;
+  platform::ByteReader input;
+  if (!input.Open(FilePath(state.input_dir, state.input_name))) {
+    ui.ShowMessage(MsgKind::kMsgError, "Error - \"" + input_path + "\" not found");
+    return 1;
+  }
+  const std::string name = HeaderName(state.input_name);
+  state.output_name = std::string(NameBase(name)) + ".Z3K";
+  if (name.size() > kMaxHeaderName) {
+    ui.ShowMessage(MsgKind::kMsgError, "Error - name \"" + name + "\" is longer than " +
+                                           std::to_string(kMaxHeaderName) + " characters");
+    return 1;
+  }
+  const std::uint64_t size = input.Size();
+  const std::string too_large = "Error - \"" + input_path + "\" is larger than " +
+                                std::to_string(kMaxEncodableSize) +
+                                " bytes, the most that a Z3K count can carry";
+  if (size > kMaxEncodableSize) {
+    ui.ShowMessage(MsgKind::kMsgError, too_large);
+    return 1;
+  }
+  if (!ConfirmOverwrite(state, ui))
+    return 1;
+  ui.ShowMessage(MsgKind::kMsgNote, "Encoding : " + state.input_name + " --> " + state.output_name);
+
+  const std::string output_path = state.output_dir + state.output_name;
+  OutputFile output;
+  if (!output.Create(FilePath(state.output_dir, state.output_name))) {
+    input.Close();
+    ui.ShowMessage(MsgKind::kMsgError, "Error creating \"" + output_path + "\"");
+    return 1;
+  }
+  const std::string stamp = name + " : " + state.date_text + "]";
+  output.WriteLine("(VORBANIX - [" + stamp + ")");
+
+  ProgressScope progress(ui, ProgressKind::kBytes);
+  auto fail = [&](const std::string& message) {
+    output.Abandon();
+    input.Close();
+    ui.EndLine();
+    ui.ShowMessage(MsgKind::kMsgError, message);
+    return 1;
+  };
+  const std::string write_error = "Error Writing to \"" + output_path + "\"";
+  if (!output.ok())
+    return fail(write_error);
+
+  ProgressCounter counter(ui, RoundedQuotient(size, 75));
+  BodyWriter body(output);
+  Base95Encoder encoder;
+  encoder.Start();
+  std::vector<std::uint8_t> bytes(kChunkSize);
+  std::vector<char> chars(Base95Encoder::MaxChars(kChunkSize));
+  while (size_t got = input.Read(reinterpret_cast<char*>(bytes.data()), bytes.size())) {
+    counter.Add(got);
+    body.Put(chars.data(), encoder.TakeMany(bytes.data(), got, chars.data()));
+    body.Flush();
+    if (!output.ok())
+      return fail(write_error);
+    // Only a file that grows while it is read can pass the count.
+    if (body.count() > kMaxCount)
+      return fail(too_large);
+  }
+  char trailer[2];
+  encoder.Finish(trailer);
+  body.Put(trailer, 2);
+  body.EndLastLine();
+  body.Flush();
+  if (body.count() > kMaxCount)
+    return fail(too_large);
+  output.WriteLine("(VORBANIX - END [" + stamp + ") <" + std::to_string(body.count()) + ">");
+  input.Close();
+  if (!output.Finish())
+    return fail(write_error);
+  ui.EndLine();
+  ui.ShowMessage(MsgKind::kMsgNote, "Encode finished");
+  return 0;
+}
+
+}  // namespace z3k

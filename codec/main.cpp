@@ -1,0 +1,8 @@
+// z3k: moves any file through text-only packet mail.
+#include "codec/command_line.h"
+#include "platform/run_time_error.h"
+
+int main(int argc, char** argv) {
+  return platform::RunProgram(argc, argv,
+                              [](const std::vector<std::string>& args) { return z3k::Run(args); });
+}

@@ -1,0 +1,48 @@
+// The four operations of z3k. Each reads its input and output locations from the
+// RunState, reports through the Ui, closes what it opened, and returns 0 on success and 1
+// on failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "codec/run_state.h"
+#include "codec/ui.h"
+
+namespace z3k {
+
+// Turns `InputDir` + `InputName` into the encoded text NAME.Z3K in `OutputDir`.
+int EncodeFile(RunState& state, Ui& ui);
+// Recreates the file that an encoded text carries, under the name in its header.
+int DecodeFile(RunState& state, Ui& ui);
+// Cuts an encoded text into pieces NAME.001, NAME.002, ... of a chosen size.
+int SplitFile(RunState& state, Ui& ui);
+// Joins the pieces NAME.001, NAME.002, ... into the encoded text again.
+int CombinePieces(RunState& state, Ui& ui);
+
+// The longest name that a header may carry: with it every header and end line stays
+// within the 128 characters that the readers take in.
+constexpr size_t kMaxHeaderName = 78;
+
+// The most that the 32-bit count of an encoded text can hold, and the largest file whose
+// text is sure to stay within it.
+constexpr std::uint64_t kMaxCount = 0xFFFFFFFFu;
+constexpr std::uint64_t WorstCaseCount(std::uint64_t file_size) {
+  std::uint64_t chars = file_size * 8 / 6 + 2;  // every character carries 6 bits or more
+  return chars + 2 * ((chars + 70) / 71);
+}
+constexpr std::uint64_t LargestEncodableSize() {
+  std::uint64_t low = 0, high = kMaxCount;
+  while (low < high) {
+    std::uint64_t middle = (low + high + 1) / 2;
+    if (WorstCaseCount(middle) <= kMaxCount) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  return low;
+}
+constexpr std::uint64_t kMaxEncodableSize = LargestEncodableSize();
+
+}  // namespace z3k

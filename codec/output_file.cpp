@@ -1,0 +1,88 @@
+#include "codec/output_file.h"
+
+#include "codec/names.h"
+#include "platform/dir_search.h"
+#include "platform/run_time_error.h"
+
+namespace z3k {
+
+bool ConfirmOverwrite(const RunState& state, Ui& ui) {
+  platform::DirEntry entry;
+  // A file that exists counts even when it cannot be read: it is still somebody's data.
+  bool exists = platform::StatEntry(FilePath(state.output_dir, state.output_name), entry) &&
+                (entry.attributes & platform::kAttrDirectory) == 0;
+  if (!exists)
+    return true;
+  if (state.replace_given) {
+    if (state.replace_answer != "N")
+      return true;
+    ui.ShowMessage(MsgKind::kMsgNote, " File Exists - File was not overwritten.");
+    return false;
+  }
+  return ui.AskOverwrite(state.output_name);
+}
+
+bool OutputFile::Create(std::string_view dos_path) {
+  Abandon();
+  ok_ = true;
+  platform::DirEntry entry;
+  if (platform::StatEntry(dos_path, entry)) {
+    if (entry.attributes & (platform::kAttrDirectory | platform::kAttrReadOnly))
+      return false;
+    try {
+      replacement_.emplace(dos_path);
+    } catch (const platform::RunTimeError&) {
+      return false;
+    }
+  } else if (!direct_.Open(dos_path, platform::FileWriter::Mode::kCreate)) {
+    return false;
+  }
+  open_ = true;
+  return true;
+}
+
+platform::FileWriter& OutputFile::writer() {
+  return replacement_ ? replacement_->writer() : direct_;
+}
+
+void OutputFile::Write(std::string_view bytes) {
+  if (!ok_ || !open_)
+    return;
+  try {
+    writer().Write(bytes);
+  } catch (const platform::RunTimeError&) {
+    ok_ = false;
+  }
+}
+
+void OutputFile::WriteLine(std::string_view text) {
+  Write(text);
+  Write("\r\n");
+}
+
+bool OutputFile::Finish() {
+  if (!open_)
+    return false;
+  if (ok_) {
+    try {
+      if (replacement_) {
+        replacement_->Commit();
+      } else {
+        direct_.Close();
+      }
+    } catch (const platform::RunTimeError&) {
+      ok_ = false;
+    }
+  }
+  bool finished = ok_;
+  Abandon();
+  return finished;
+}
+
+void OutputFile::Abandon() {
+  replacement_.reset();
+  direct_.Abandon();
+  open_ = false;
+}
+
+}  // namespace z3k

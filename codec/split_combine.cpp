@@ -1,0 +1,321 @@
+// SplitFile and CombinePieces: an encoded text cut into numbered pieces that fit a mail
+// message, and joined again. A piece is a run of whole lines of the encoded text between
+// its own header and an end line with the 16-bit sum of the lines' lengths:
+//
+//   (Z3KSPLIT - [NAME.Z3K : mm/dd/yy] 001 of 003)
+//   lines of the encoded text, 14 to a kilobyte
+//   (Z3KSPLIT - END [NAME.Z3K : mm/dd/yy] 001 of 003) <sum>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "codec/line_buffer.h"
+#include "codec/names.h"
+#include "codec/operations.h"
+#include "codec/output_file.h"
+#include "platform/clock.h"
+#include "platform/dir_search.h"
+#include "platform/dos_path.h"
+
+namespace z3k {
+namespace {
+
+constexpr std::string_view kPieceHeaderStart = "(Z3KSPLIT - [";
+constexpr std::string_view kPieceEndStart = "(Z3KSPLIT - END [";
+constexpr std::string_view kHeaderNotFound = " Z3KSPLIT header not found within first 10 lines ";
+constexpr std::int64_t kLinesPerKilobyte = 14;  // 14 full lines of 73 bytes make 1022
+constexpr std::int64_t kMaxPieces = 999;        // three-digit numbers and extensions
+constexpr int kPieceHeaderSearchLines = 10;
+
+// The size as typed: a whole number, or the part before a "." ("12.5" is 12); 0 or less
+// is 1. False for any other character.
+bool ReadSplitSize(std::string& size_text, std::int64_t& size) {
+  constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max();
+  WholeNumber number = ReadWholeNumber(size_text, kLimit);
+  if (number.ok) {
+    size = number.value;
+  } else if (number.stop < size_text.size() && size_text[number.stop] == '.') {
+    size_text.resize(number.stop);
+    WholeNumber before = ReadWholeNumber(size_text, kLimit);
+    size = before.ok ? before.value : 0;
+  } else {
+    return false;
+  }
+  if (size <= 0) {
+    size = 1;
+    size_text = "1";
+  }
+  return true;
+}
+
+std::string PieceStamp(std::string_view name, std::string_view date, std::int64_t number,
+                       std::int64_t total) {
+  return std::string(name) + " : " + std::string(date) + "] " + ThreeDigits(number) + " of " +
+         ThreeDigits(total) + ")";
+}
+
+enum class HeaderSearch { kFound, kNotInFirstLines, kPieceEnded };
+
+// Reads up to the piece header, which must be among the first 10 lines.
+HeaderSearch SearchPieceHeader(LineBuffer& piece) {
+  for (int i = 0; i < kPieceHeaderSearchLines; ++i) {
+    if (piece.AtEnd())
+      return HeaderSearch::kPieceEnded;
+    if (StartsWith(piece.ReadLine(), kPieceHeaderStart))
+      return HeaderSearch::kFound;
+  }
+  return HeaderSearch::kNotInFirstLines;
+}
+
+// The name of a piece header: after the first "[" up to the blank before the first ":",
+// only its last component (the combined file is always created in the output directory).
+std::string PieceNameField(std::string_view header) {
+  std::string_view field = header.substr(header.find('[') + 1);
+  size_t colon = field.find(':');
+  if (colon == std::string_view::npos)
+    colon = field.find(' ');
+  field = field.substr(0, colon);
+  if (!field.empty() && field.back() == ' ')
+    field.remove_suffix(1);
+  return std::string(platform::BaseName(field));
+}
+
+// The piece total: the three characters before the header's closing ")". False when they
+// do not hold a number from 1 to 999.
+bool PieceTotal(std::string_view header, std::string& total_text, std::int64_t& total) {
+  size_t close = header.rfind(')');
+  if (close == std::string_view::npos || close < 3)
+    return false;
+  total_text = std::string(header.substr(close - 3, 3));
+  WholeNumber number = ReadWholeNumber(total_text, kMaxPieces);
+  total = number.value;
+  return number.ok && total >= 1;
+}
+
+// The sum on a piece end line, as the 16-bit number it was written from; 0 when missing.
+std::int16_t PieceSum(std::string_view end_line) {
+  size_t open = end_line.find('<');
+  if (open == std::string_view::npos)
+    return 0;
+  size_t close = end_line.find('>', open + 1);
+  std::string_view field = end_line.substr(
+      open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
+  WholeNumber number = ReadWholeNumber(field, std::numeric_limits<std::int32_t>::max());
+  return number.ok ? static_cast<std::int16_t>(number.value) : std::int16_t{0};
+}
+
+std::int16_t AddLength(std::int16_t sum, size_t length) {
+  return static_cast<std::int16_t>(sum + static_cast<std::int64_t>(length));
+}
+
+}  // namespace
+
+int SplitFile(RunState& state, Ui& ui) {
+  state.usage_on_error = false;
+  state.date_text = DateText(platform::Now());
+  if (!HasDot(state.input_name))
+    state.input_name += ".Z3K";
+  const std::string input_path = state.input_dir + state.input_name;
+  const std::string not_found = "\"" + input_path + "\" not found";
+  std::uint64_t bytes;
+  {
+    platform::ByteReader probe;
+    if (!probe.Open(FilePath(state.input_dir, state.input_name))) {
+      ui.ShowMessage(MsgKind::kMsgError, not_found);
+      return 1;
+    }
+    bytes = probe.Size();
+  }
+  const std::string name = HeaderName(state.input_name);
+  if (name.size() > kMaxHeaderName) {
+    ui.ShowMessage(MsgKind::kMsgError, "Error - name \"" + name + "\" is longer than " +
+                                           std::to_string(kMaxHeaderName) + " characters");
+    return 1;
+  }
+
+  std::string size_text =
+      state.size_given ? state.size_text : ui.AskSplitSize(RoundedQuotient(bytes, 1024));
+  if (size_text.empty())
+    return 1;
+  std::int64_t size;
+  if (!ReadSplitSize(size_text, size)) {
+    ui.ShowMessage(MsgKind::kMsgError, "Invalid Character in Size");
+    return 1;
+  }
+
+  LineBuffer text;
+  if (!text.Open(FilePath(state.input_dir, state.input_name))) {
+    ui.ShowMessage(MsgKind::kMsgError, not_found);
+    return 1;
+  }
+  ui.ShowMessage(MsgKind::kMsgNote, "Split : Calculating for " + state.input_name);
+  std::int64_t lines = 0;
+  while (!text.AtEnd()) {
+    text.ReadLine();
+    ++lines;
+  }
+  if (!text.Rewind()) {
+    ui.ShowMessage(MsgKind::kMsgError, not_found);
+    return 1;
+  }
+  const std::int64_t per_piece = size * kLinesPerKilobyte;
+  const std::int64_t total = std::max<std::int64_t>(1, (lines + per_piece - 1) / per_piece);
+  if (total > kMaxPieces) {
+    text.Close();
+    ui.ShowMessage(MsgKind::kMsgError, "Error - " + std::to_string(total) + " pieces of " +
+                                           size_text + " K needed, at most " +
+                                           std::to_string(kMaxPieces) +
+                                           ": choose a larger split size");
+    return 1;
+  }
+
+  const std::string base(NameBase(state.input_name));
+  state.output_name = base;
+  ProgressScope progress(ui, ProgressKind::kPieces);
+  ProgressCounter counter(ui, RoundedQuotient(bytes, 75));
+  const std::string write_error = "Error Writing to \"" + state.output_dir + base + "\"";
+  for (std::int64_t number = 1;; ++number) {
+    const std::string piece_name = base + "." + ThreeDigits(number);
+    ui.ShowMessage(MsgKind::kMsgNote, "Split [" + state.input_name + "] : Creating " + piece_name +
+                                          " of " + ThreeDigits(total) + " (" + size_text + " K)");
+    const std::string stamp = PieceStamp(name, state.date_text, number, total);
+    OutputFile piece;
+    if (!piece.Create(FilePath(state.output_dir, piece_name))) {
+      text.Close();
+      ui.ShowMessage(MsgKind::kMsgError, write_error);
+      return 1;
+    }
+    piece.WriteLine("(Z3KSPLIT - [" + stamp);
+    std::int16_t sum = 0;
+    for (std::int64_t copied = 0; copied < per_piece && !text.AtEnd(); ++copied) {
+      std::string_view line = text.ReadLine();
+      piece.WriteLine(line);
+      sum = AddLength(sum, line.size());
+      if (ui.IsMenu())
+        counter.AddOnce(70);
+    }
+    piece.WriteLine("(Z3KSPLIT - END [" + stamp + " <" + std::to_string(sum) + ">");
+    if (!piece.Finish()) {
+      text.Close();
+      ui.ShowMessage(MsgKind::kMsgError, write_error);
+      return 1;
+    }
+    if (text.AtEnd()) {
+      text.Close();
+      ui.EndLine();
+      ui.ShowMessage(MsgKind::kMsgNote, "Split finished");
+      return 0;
+    }
+  }
+}
+
+int CombinePieces(RunState& state, Ui& ui) {
+  state.usage_on_error = false;
+  if (HasDot(state.input_name))
+    state.input_name = std::string(NameBase(state.input_name));
+  const std::string base = state.input_name;
+  auto piece_name = [&](std::int64_t number) { return base + "." + ThreeDigits(number); };
+  auto cant_find = [&](std::int64_t number) {
+    return "Can't find \"" + state.input_dir + piece_name(number) + "\"";
+  };
+
+  LineBuffer piece;
+  if (!piece.Open(FilePath(state.input_dir, piece_name(1)))) {
+    ui.ShowMessage(MsgKind::kMsgError, cant_find(1));
+    return 1;
+  }
+  if (SearchPieceHeader(piece) != HeaderSearch::kFound) {
+    piece.Close();
+    ui.ShowMessage(MsgKind::kMsgError, std::string(kHeaderNotFound));
+    return 1;
+  }
+  const std::string header(piece.line());
+  state.output_name = PieceNameField(header);
+  std::string total_text;
+  std::int64_t total;
+  // Without a readable total the combine would stop after the first piece and call the
+  // result finished.
+  if (!PieceTotal(header, total_text, total)) {
+    piece.Close();
+    ui.ShowMessage(MsgKind::kMsgError,
+                   "Invalid Z3KSPLIT header in \"" + state.input_dir + piece_name(1) + "\"");
+    return 1;
+  }
+  if (!ConfirmOverwrite(state, ui))
+    return 1;
+  ui.ShowMessage(MsgKind::kMsgNote, "Combine : Calculating for " + state.input_dir + base);
+
+  // The estimate needs the last piece; without it the combine could not finish anyway,
+  // so it stops here, before anything is written.
+  platform::DirEntry first, last;
+  if (!platform::StatEntry(FilePath(state.input_dir, piece_name(total)), last)) {
+    piece.Close();
+    ui.ShowMessage(MsgKind::kMsgError, cant_find(total));
+    return 1;
+  }
+  if (!platform::StatEntry(FilePath(state.input_dir, piece_name(1)), first))
+    first.size = 0;
+  const std::uint64_t estimate = first.size * static_cast<std::uint64_t>(total - 1) + last.size;
+
+  const std::string output_path = state.output_dir + state.output_name;
+  OutputFile output;
+  if (!IsCreatableName(state.output_name) ||
+      !output.Create(FilePath(state.output_dir, state.output_name))) {
+    piece.Close();
+    ui.ShowMessage(MsgKind::kMsgError, "Error creating  \"" + output_path + "\"");
+    return 1;
+  }
+  ProgressScope progress(ui, ProgressKind::kPieces);
+  ProgressCounter counter(ui, RoundedQuotient(estimate, 80));
+  auto fail = [&](const std::string& message) {
+    output.Abandon();
+    piece.Close();
+    ui.ShowMessage(MsgKind::kMsgError, message);
+    return 1;
+  };
+  const std::string write_error = "Error Writing to \"" + output_path + "\"";
+
+  for (std::int64_t number = 1;;) {
+    ui.ShowMessage(MsgKind::kMsgNote, "Combine [" + state.output_name + "] : Combining " +
+                                          piece_name(number) + " of " + total_text);
+    std::int16_t sum = 0;
+    std::string_view line = piece.ReadLine();
+    while (!StartsWith(line, kPieceEndStart)) {
+      if (piece.AtEnd())
+        return fail("Z3KSPLIT End line not encounted before EOF");
+      output.WriteLine(line);
+      if (!output.ok())
+        return fail(write_error);
+      sum = AddLength(sum, line.size());
+      if (ui.IsMenu())
+        counter.AddOnce(line.size());
+      line = piece.ReadLine();
+    }
+    const std::int16_t expected = PieceSum(line);
+    piece.Close();
+    if (expected == 0) {
+      ui.ShowWarning("WARNING - Character Count Missing - Will continue without file check");
+      ui.EndLine();
+    } else if (expected != sum) {
+      ui.EndLine();
+      return fail("ERROR - Character Count Error in : \"" + state.input_dir + piece_name(number) +
+                  "\"");
+    }
+    if (++number > total) {
+      if (!output.Finish())
+        return fail(write_error);
+      ui.EndLine();
+      ui.ShowMessage(MsgKind::kMsgNote, "Combine finished");
+      return 0;
+    }
+    if (!piece.Open(FilePath(state.input_dir, piece_name(number))))
+      return fail(cant_find(number));
+    // A piece that ends before its header runs into the end-line error above.
+    if (SearchPieceHeader(piece) == HeaderSearch::kNotInFirstLines) {
+      return fail(std::string(kHeaderNotFound));
+    }
+  }
+}
+
+}  // namespace z3k

@@ -1,0 +1,71 @@
+// Helpers for the tests that run the built z3k.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "testkit/testkit.h"
+
+namespace z3k_test {
+
+// Runs z3k in `dir`, which is also the root of drive C, so that the current directory
+// shows as "C:\".
+inline testkit::RunResult RunZ3k(const testkit::ScratchDir& dir, std::vector<std::string> args,
+                                 std::optional<std::string> input = std::nullopt,
+                                 std::string fake_time = {}) {
+  testkit::RunSpec run;
+  run.program = "z3k";
+  run.args = std::move(args);
+  run.cwd = dir.path();
+  run.input = std::move(input);
+  run.env = {{"DOS_ROOT", dir.path().string()}};
+  run.unset_env = {"DOS_DRIVE_D"};
+  run.fake_time = std::move(fake_time);
+  return testkit::Run(run);
+}
+
+inline const std::vector<std::string>& UsageLines() {
+  static const std::vector<std::string> lines = {
+      "",
+      "Z3K version 1.2",
+      "Uses:",
+      "   Menu driven     Z3K",
+      "",
+      "or Encode          Z3K E InputFileName [Replace Y/N] [OutputFilePath]",
+      "or Decode          Z3K D InputFileName [Replace Y/N] [OutputFilePath]",
+      "or Split           Z3K S InputFileName [K-Size]      [OutputFilePath]",
+      "or Combine         Z3K C InputFileName [Replace Y/N] [OutputFilePath]",
+      "",
+      "where InputFileName is the name of file to be processed",
+      "                     (may include drive and/or path name), and",
+      "      OutPutFilePath is , ** OPTIONAL **, the drive and/or path name for",
+      "                     output file(s) -- DO NOT INCLUDE FILE NAME or '\\' at end.",
+      "                     If omitted, current path will be used.",
+  };
+  return lines;
+}
+
+inline const std::string kScaleLine =
+    "0% -------------- 25% ------------- 50% ------------- 75% ------------- 100% ";
+inline const std::string kMark = "\u2591";  // the light shade, as the console shows it
+
+inline std::string Marks(size_t n) {
+  std::string marks;
+  for (size_t i = 0; i < n; ++i) marks += kMark;
+  return marks;
+}
+
+inline std::string ThreeDigitsForTest(size_t n) {
+  std::string digits = std::to_string(n);
+  return std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
+}
+
+// Random bytes from a fixed seed.
+std::string RandomBytes(size_t size, unsigned seed);
+
+// Text lines of words, as a sample of a plain text file.
+std::string SampleText(size_t size);
+
+}  // namespace z3k_test
