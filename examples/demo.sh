@@ -1,39 +1,59 @@
 #!/usr/bin/env bash
-# Builds the suite and runs a station's batch over a sample station in a scratch
-# directory, with DOS_ROOT pointing there.
+# Builds the suite, makes a sample station in a scratch directory and runs the station's
+# daily batch over it with DOS_ROOT pointing there, then moves a file through z3k
+# (encode, split, combine, decode) and checks that it comes back byte for byte.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
 cmake -S "$top" -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 bin=$build/bin
+export PATH=$bin:$PATH
 
-station=$(mktemp -d "${TMPDIR:-/tmp}/qvx-demo.XXXXXX")
-export DOS_ROOT=$station
-mkdir -p "$station/msys"
-cd "$station/msys"
-echo "Sample station in $station"
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/qvx-demo.XXXXXX")
+export DOS_ROOT=$scratch/c
+bash "$top/tools/samplestation.sh" "$bin" "$DOS_ROOT" 42
+export REPORTS=$scratch/reports
 
-# hourlvl: a batch file branches on the hour.
+echo
+echo "== the daily batch"
 set +e
-"$bin/hourlvl"
-hour=$?
+bash "$top/examples/daily.sh" >"$scratch/batch.log" 2>&1
+batch=$?
 set -e
-if [ "$hour" -lt 6 ]; then echo "Night run (hour $hour)"; else echo "Day run (hour $hour)"; fi
+# The first lines each step printed.
+awk '/^-- / { print "  " $0; shown = 0; next } shown < 3 { print "  |  " $0; shown++ }' \
+  "$scratch/batch.log"
+echo "  | ... ($(wc -l <"$scratch/batch.log") lines in $scratch/batch.log)"
+[ "$batch" -eq 0 ] || { echo "daily batch failed ($batch)"; exit 1; }
 
-# msgsplit: the day's message list into the running bulletin and other lists.
-printf '%s\r\n' \
-  "4711 B\$ ALL    QK0QVX WW    1219 Solar cycle update" \
-  "4712 P  QK1ABC QK0QVX       1219 Sked tonight" \
-  "4713 B\$ SALE   QK2DEF EU    1219 Rig for sale" \
-  "4714 T  10001  QK0QVX       1219 NTS traffic" >msglist.dat
-"$bin/msgsplit"
-echo "--- msglist.bull:"; tr -d '\r' <msglist.bull
-echo "--- msglist.sp:"; tr -d '\r' <msglist.sp
+echo
+echo "== a few lines of the forwarding table ($REPORTS/kqtr.txt)"
+sed -n '1,6p' "$REPORTS/kqtr.txt" | tr -d '\r' | cut -c1-79
 
-# zaptwins: repeated lines out of a sorted call list.
-printf '%s\r\n' QK0QVX QK1ABC QK1ABC QK2DEF QK2DEF QK2DEF QK3GHI >calls.srt
-"$bin/zaptwins" calls.srt
-echo "--- calls.srt:"; tr -d '\r' <calls.srt
+echo
+echo "== z3k: encode, split, combine, decode"
+work=$scratch/z3k
+mkdir -p "$work/out" "$work/back"
+head -c 20000 /dev/urandom >"$work/prog.exe"
+(
+  cd "$work"
+  z3k E prog.exe Y out
+  cd out
+  z3k S PROG.Z3K 4
+  rm PROG.Z3K
+  z3k C PROG.001 Y
+  z3k D PROG.Z3K Y ../back
+) | sed 's/^/  | /'
+cmp "$work/prog.exe" "$work/back/PROG.EXE"
+echo "  round trip byte-identical: $work/back/PROG.EXE"
 
-echo "Reports and lists lie in $station/msys"
+echo
+echo "Where the results lie:"
+echo "  forwarding tables    $REPORTS/kqtr.txt     (history $DOS_ROOT/msys/kqtrhist.qvx)"
+echo "  connect reports      $REPORTS/conhist.txt  (history $DOS_ROOT/msys/mconhist.qvx)"
+echo "  extracted copies     $DOS_ROOT/msys/files/*/ (lists *.lst, deletions *.del)"
+echo "  bulletin listing     $DOS_ROOT/msys/a-import.txt"
+echo "  message lists        $DOS_ROOT/msys/msglist.bull, msglist.sp"
+echo "  call list            $DOS_ROOT/msys/calls.srt (repeats dropped)"
+echo "  batch output         $scratch/batch.log"
