@@ -1,8 +1,10 @@
 #include "testkit/testkit.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,7 +126,7 @@ RunResult Run(const RunSpec& spec) {
   std::string program = spec.program.find('/') == std::string::npos
                             ? ProgramPath(spec.program).string()
                             : spec.program;
-  if (const char* wrapper = std::getenv("QVX_RUN_WRAPPER"); wrapper && *wrapper) {
+  if (const char* wrapper = std::getenv("QVX_RUN_WRAPPER"); spec.wrapped && wrapper && *wrapper) {
     std::istringstream words(wrapper);
     for (std::string word; words >> word;) argv.push_back(word);
   }
@@ -139,6 +141,8 @@ RunResult Run(const RunSpec& spec) {
     setsid();
     if (spec.input) {
       dup2(in_pipe[0], 0);
+    } else if (spec.stdin_closed) {
+      close(0);
     } else {
       int null_fd = open("/dev/null", O_RDONLY);
       dup2(null_fd, 0);
@@ -147,6 +151,20 @@ RunResult Run(const RunSpec& spec) {
     dup2(err_pipe[1], 2);
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
       close(fd);
+    }
+    if (spec.file_size_limit) {
+      // Ignored, the signal stays ignored across exec: a write past the limit then fails
+      // with EFBIG, as on a full disk, instead of killing the program.
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {static_cast<rlim_t>(*spec.file_size_limit),
+                             static_cast<rlim_t>(*spec.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    if (spec.run_as) {
+      auto id = static_cast<uid_t>(*spec.run_as);
+      if (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(id)) != 0 || setuid(id) != 0) {
+        _exit(126);
+      }
     }
     if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(126);
     for (const auto& name : spec.unset_env) unsetenv(name.c_str());
@@ -175,15 +193,29 @@ RunResult Run(const RunSpec& spec) {
     fcntl(in_fd, F_SETFL, O_NONBLOCK);
   }
   int out_fd = out_pipe[0], err_fd = err_pipe[0];
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(spec.timeout_seconds);
+  const auto started = std::chrono::steady_clock::now();
+  auto deadline = started + std::chrono::seconds(spec.timeout_seconds);
   bool timed_out = false;
+  bool kill_sent = false;
   while (out_fd >= 0 || err_fd >= 0) {
     struct pollfd fds[3];
     int count = 0;
     if (out_fd >= 0) fds[count++] = {out_fd, POLLIN, 0};
     if (err_fd >= 0) fds[count++] = {err_fd, POLLIN, 0};
     if (in_fd >= 0) fds[count++] = {in_fd, POLLOUT, 0};
-    int ready = poll(fds, static_cast<nfds_t>(count), 200);
+    std::chrono::nanoseconds wait = std::chrono::milliseconds(200);
+    if (spec.kill_after && !kill_sent) {
+      wait = std::min(wait, started + *spec.kill_after - std::chrono::steady_clock::now());
+      if (wait <= wait.zero()) {
+        // The child leads a session of its own: a wrapper and its program die together.
+        kill(-pid, SIGKILL);
+        kill_sent = true;
+        continue;
+      }
+    }
+    struct timespec timeout = {static_cast<time_t>(wait.count() / 1000000000),
+                               static_cast<long>(wait.count() % 1000000000)};
+    int ready = ppoll(fds, static_cast<nfds_t>(count), &timeout, nullptr);
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       timed_out = true;

@@ -2,6 +2,7 @@
 // program with its own arguments, input, environment and clock.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -48,6 +49,11 @@ struct RunSpec {
   std::vector<std::string> unset_env{};         // removed from it
   std::string fake_time{};                      // e.g. "2026-03-10 09:59:00" (needs faketime)
   int timeout_seconds = 60;
+  bool stdin_closed = false;                    // no standard input at all (when no `input`)
+  std::optional<unsigned> run_as{};             // user and group id (needs root); no groups
+  std::optional<long long> file_size_limit{};   // bytes; a longer write fails (SIGXFSZ ignored)
+  std::optional<std::chrono::microseconds> kill_after{};  // SIGKILL once this has passed
+  bool wrapped = true;                          // false: not under QVX_RUN_WRAPPER
 };
 
 struct RunResult {
@@ -59,7 +65,9 @@ struct RunResult {
 
 // Runs the program in a new session (no controlling terminal), so that everything it
 // would write to the terminal reaches standard output. When QVX_RUN_WRAPPER is set (for
-// example "valgrind -q --error-exitcode=99"), the program runs under that command.
+// example "valgrind -q --error-exitcode=99"), the program runs under that command, unless
+// the spec says otherwise (a program run under a tracer, for one). A run killed by
+// `kill_after` has the whole session killed and the exit code 128 + 9.
 RunResult Run(const RunSpec& spec);
 
 // True when the faketime command is installed.
