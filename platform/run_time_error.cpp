@@ -1,5 +1,8 @@
 #include "platform/run_time_error.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <exception>
@@ -45,7 +48,24 @@ std::string RunTimeErrorReport(const RunTimeError& error) {
   return "Runtime error " + std::to_string(error.number) + " at " + error.place + ".";
 }
 
+namespace {
+
+// A program started with its standard input closed would give that number to the first
+// file it opens, and its keyboard reads would then take their answers from that file (and
+// move its read position). /dev/null in its place reads as an input that has ended.
+void OccupyClosedStandardInput() {
+  if (::fcntl(STDIN_FILENO, F_GETFD) >= 0 || errno != EBADF) return;
+  int fd = ::open("/dev/null", O_RDONLY);
+  if (fd > STDIN_FILENO) {
+    ::dup2(fd, STDIN_FILENO);
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
 int RunProgram(int argc, char** argv, const ProgramBody& body) {
+  OccupyClosedStandardInput();
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   int code = 0;
