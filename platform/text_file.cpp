@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -75,7 +76,12 @@ void RemoveStaleTemporaries(const fs::path& target) {
     if (name.compare(name.size() - 4, 4, ".tmp") != 0) continue;
     std::string pid_text = name.substr(prefix.size(), name.size() - prefix.size() - 4);
     if (pid_text.empty() || pid_text.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (ProcessIsGone(static_cast<pid_t>(std::stol(pid_text)))) {
+    // A number too large for a process id is no temporary of ours: leave the file alone
+    // rather than end the run over it.
+    pid_t pid = 0;
+    const char* end = pid_text.data() + pid_text.size();
+    if (std::from_chars(pid_text.data(), end, pid).ptr != end) continue;
+    if (ProcessIsGone(pid)) {
       std::error_code ignored;
       fs::remove(it->path(), ignored);
     }
