@@ -150,6 +150,13 @@ void WriteHistory(platform::FileWriter& out, const ConnectHistory& history) {
   for (int i = 0; i < history.table.record_count; ++i) {
     const StationRecord& record = history.table.records[static_cast<size_t>(i)];
     line = record.call_sign;
+    // The reader takes the first six characters of a record line as its call sign. A
+    // shorter one, which only a damaged history gives, is filled out with blanks, or the
+    // next run would read counts as the call sign and the next line's call sign as a
+    // count (error 106). The end record as created, without a call sign, keeps its line.
+    const bool end_as_created = i == history.table.record_count - 1 && line.empty();
+    if (!end_as_created && line.size() < kCallSignWidth)
+      line.resize(kCallSignWidth, ' ');
     line += ' ';
     AppendCounts(line, record.day_counts);
     AppendCounts(line, record.hour_counts);

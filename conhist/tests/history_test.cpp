@@ -92,6 +92,38 @@ TEST_F(HistoryFileTest, CountsOfAShortRecordLineContinueOnTheNextLine) {
   EXPECT_EQ(history.table.end_record().call_sign, " 0 0 0");
 }
 
+TEST_F(HistoryFileTest, ShortCallSignsOfADamagedHistoryAreWrittenSoTheyReadBack) {
+  // Record lines cut after their call signs ("QX9", an empty line): the counts come from
+  // the lines after them. Written back, each call sign must still fill the six columns
+  // that the reader takes, or the next run reads counts as call signs and fails.
+  std::string text = kStamp + "\r\n4\r\n" + Zeros(768) + "\r\nQX9\r\n5 " + Zeros(61) +
+                     "\r\n\r\n6 " + Zeros(61) + "\r\nQM2XY  7 " + Zeros(61) + "\r\n" + " 0 0 0 " +
+                     Zeros(62) + "\r\n";
+  ConnectHistory history = Read(text);
+  ASSERT_EQ(history.table.record_count, 4);
+  EXPECT_EQ(history.table.records[0].call_sign, "QX9");
+  EXPECT_EQ(history.table.records[1].call_sign, "");
+
+  std::string written = Written(history);
+  std::vector<std::string> lines = testkit::DosLines(written);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[3], "QX9    5 " + Zeros(61));
+  EXPECT_EQ(lines[4], "       6 " + Zeros(61));
+  EXPECT_EQ(lines[5], "QM2XY  7 " + Zeros(61));
+
+  ConnectHistory back = Read(written);
+  ASSERT_EQ(back.table.record_count, 4);
+  const char* call_signs[] = {"QX9   ", "      ", "QM2XY ", " 0 0 0"};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(back.table.records[i].call_sign, call_signs[i]);
+    EXPECT_EQ(back.table.records[i].day_counts, history.table.records[i].day_counts);
+    EXPECT_EQ(back.table.records[i].weekday_counts, history.table.records[i].weekday_counts);
+  }
+  EXPECT_EQ(back.table.records[2].day_counts[0], 7);
+  EXPECT_EQ(Written(back), written);
+}
+
 TEST_F(HistoryFileTest, HistoryWithoutAStampIsNew) {
   // "0" is a history that has seen no log line; an empty file is what a run leaves when it
   // stops before its end. Both start with the end record alone.
