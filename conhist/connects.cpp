@@ -1,6 +1,8 @@
 #include "conhist/connects.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <utility>
 
 #include "common/log_line.h"
@@ -63,16 +65,20 @@ TurnedAway CountNewConnects(platform::TextReader& log, ConnectHistory& history) 
   // The stamp of the last line long enough to give one. The stamp of a very short last
   // line (a stray blank line, say) would make the next run take the history for a new
   // one and lose it; the stamp of the last line before it serves the next run as well.
-  std::string last_stamp;
+  // It is kept in a plain buffer: every line passes here.
+  std::array<char, common::kStampWidth> last_stamp{};
+  size_t last_stamp_length = 0;
   while (scan.Next(line)) {
     CountLine(line, history, index, turned_away);
-    if (line.size() >= kShortestStamp)
-      last_stamp.assign(common::TimeStampText(line));
+    if (line.size() >= kShortestStamp) {
+      last_stamp_length = std::min(line.size(), common::kStampWidth);
+      std::memcpy(last_stamp.data(), line.data(), last_stamp_length);
+    }
   }
   // When no line was handed out, the log is empty or ends with the line that holds the
   // stored stamp: the stamp stays as it was.
-  if (!last_stamp.empty())
-    history.stored_stamp = last_stamp;
+  if (last_stamp_length > 0)
+    history.stored_stamp.assign(last_stamp.data(), last_stamp_length);
   return turned_away;
 }
 

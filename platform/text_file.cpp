@@ -192,21 +192,6 @@ void TextReader::ReadLine(std::string& line, size_t width) {
   line.resize(std::min(length, width));
 }
 
-std::string_view TextReader::ReadLineView(std::string& scratch, size_t width) {
-  if (start_ < end_) {
-    const char* data = buffer_.get() + start_;
-    const char* newline = static_cast<const char*>(std::memchr(data, '\n', end_ - start_));
-    if (newline) {
-      size_t length = static_cast<size_t>(newline - data);
-      start_ += length + 1;
-      if (length > 0 && data[length - 1] == '\r') --length;
-      return std::string_view(data, std::min(length, width));
-    }
-  }
-  ReadLine(scratch, width);
-  return scratch;
-}
-
 std::string TextReader::ReadLine(size_t width) {
   std::string line;
   ReadLine(line, width);

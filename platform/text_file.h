@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -45,7 +46,21 @@ class TextReader {
   std::string ReadLine(size_t width = kTextLineWidth);
   // The same line as a view, without copying when it lies whole in the reader's buffer;
   // `scratch` holds a line that does not. The view lasts until the next read.
-  std::string_view ReadLineView(std::string& scratch, size_t width = kTextLineWidth);
+  std::string_view ReadLineView(std::string& scratch, size_t width = kTextLineWidth) {
+    // The common case, a whole line in the buffer, is kept inline for the log scanners.
+    if (start_ < end_) {
+      const char* data = buffer_.get() + start_;
+      const void* newline = std::memchr(data, '\n', end_ - start_);
+      if (newline) {
+        size_t length = static_cast<size_t>(static_cast<const char*>(newline) - data);
+        start_ += length + 1;
+        if (length > 0 && data[length - 1] == '\r') --length;
+        return std::string_view(data, length < width ? length : width);
+      }
+    }
+    ReadLine(scratch, width);
+    return scratch;
+  }
   // Passes over the rest of the current line and its line end.
   void SkipLine();
   // True when nothing but a Ctrl-Z is left to read.
