@@ -65,11 +65,6 @@ int RunCommandLine(const std::vector<std::string>& args, RunState& state, Ui& ui
   state.replace_answer.assign(1, 'N');  // (assigning the literal trips a false GCC 12 warning)
   state.size_text.clear();
   state.start_dir = platform::CurrentDosDir();
-  if (args.empty()) {
-    // The full-screen menu belongs here; until it comes, the usage text says what to do.
-    ShowUsage();
-    return 0;
-  }
   if (args.size() < 2 || args.size() > 4)
     return Fail(ui, "Invalid numbers of parameters");
   const std::string& first = args[0];

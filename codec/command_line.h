@@ -10,7 +10,8 @@
 
 namespace z3k {
 
-// Runs z3k with its parameters (argv[1..]); returns the exit code.
+// Runs z3k with its parameters (argv[1..]); returns the exit code. Without parameters
+// z3k is the menu (RunMenuOnTerminal), which the program's entry starts itself.
 int Run(const std::vector<std::string>& args);
 
 // The command line proper, on a given state and Ui. Errors before the dispatch end the

@@ -58,11 +58,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "Invalid Output file \"prog.exe\" not found"}),
     [](const auto& case_info) { return case_info.param.name; });
 
-TEST(CommandLine, WithoutParametersShowsTheUsage) {
+// Without parameters z3k is the menu; run without a terminal, it says why it cannot
+// show it and how to use the command line instead.
+TEST(CommandLine, WithoutParametersAndWithoutTerminalExplainsAndShowsTheUsage) {
   testkit::ScratchDir dir;
   auto result = RunZ3k(dir, {});
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.OutLines(), UsageLines());
+  EXPECT_EQ(result.exit_code, 1);
+  std::vector<std::string> expected = {
+      "Z3K : Cannot show the menu - no terminal to show the screen on"};
+  expected.insert(expected.end(), UsageLines().begin(), UsageLines().end());
+  EXPECT_EQ(result.OutLines(), expected);
 }
 
 TEST(CommandLine, TypicalEncodeRun) {

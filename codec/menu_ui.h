@@ -1,0 +1,41 @@
+// The menu's face of the Ui: notes in the status box, errors in the blinking box that
+// waits for a key, progress marks in the box at the foot of the screen, and the
+// questions asked in the message area.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "codec/screen/message_area.h"
+#include "codec/screen/screen.h"
+#include "codec/ui.h"
+
+namespace z3k {
+
+// Where notes go: row 15, inside the status box.
+constexpr screen::Rect kNoteRow{15, 2, 15, 60};
+constexpr int kNoteColumn = 3;
+
+// Clears the note row in white on magenta and writes `text` on it, from column 3.
+void ShowNote(screen::Screen& screen, std::string_view text);
+
+class MenuUi : public Ui {
+ public:
+  explicit MenuUi(screen::Screen& screen) : screen_(screen) {}
+
+  bool IsMenu() const override { return true; }
+  void ShowMessage(MsgKind kind, std::string_view text) override;
+  void ShowWarning(std::string_view text) override;
+  void EndLine() override {}
+  void OpenProgress(ProgressKind kind) override;
+  void CloseProgress() override;
+  bool AskOverwrite(std::string_view output_name) override;
+  std::string AskSplitSize(std::uint64_t file_kilobytes) override;
+
+ private:
+  screen::Screen& screen_;
+  screen::ProgressBox progress_;
+};
+
+}  // namespace z3k
