@@ -9,21 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "tools/splitmix64.h"
+
 namespace samplelog {
 namespace {
 
-// splitmix64: small, fast, and the same numbers on every machine, which the standard
-// library's distributions do not promise.
-class Random {
+class Random : public tools::SplitMix64 {
  public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
+  using SplitMix64::SplitMix64;
   // 0 .. n - 1.
   int Below(int n) {
     return static_cast<int>(((Next() >> 32) * static_cast<std::uint64_t>(n)) >> 32);
@@ -35,8 +28,6 @@ class Random {
     return items[static_cast<size_t>(Below(static_cast<int>(N)))];
   }
 
- private:
-  std::uint64_t state_;
 };
 
 constexpr std::array<std::string_view, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed",

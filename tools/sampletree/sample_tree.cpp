@@ -13,23 +13,16 @@
 #include "platform/dir_search.h"
 #include "platform/run_time_error.h"
 #include "platform/text_file.h"
+#include "tools/splitmix64.h"
 
 namespace fs = std::filesystem;
 
 namespace sampletree {
 namespace {
 
-// A small generator of our own (splitmix64), so that a seed gives the same tree with
-// every compiler and library.
-class Random {
+class Random : public tools::SplitMix64 {
  public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
+  using SplitMix64::SplitMix64;
   // A number from `low` to `high`, both included.
   int Between(int low, int high) {
     return low + static_cast<int>(Next() % static_cast<std::uint64_t>(high - low + 1));
@@ -40,8 +33,6 @@ class Random {
     return items[Next() % N];
   }
 
- private:
-  std::uint64_t state_;
 };
 
 constexpr std::array<std::string_view, 12> kCalls = {"QK0QVX", "QK1AB", "QK2XYZ", "QK3PQ",
