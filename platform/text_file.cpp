@@ -388,6 +388,14 @@ ReplacementFile::ReplacementFile(std::string_view dos_path) : name_(dos_path) {
   target_ = fs::absolute(*host, ec);
   // Replace the real file behind a symbolic link, not the link.
   if (fs::is_symlink(target_, ec)) target_ = fs::weakly_canonical(target_, ec);
+  struct stat old {};
+  const bool exists = ::stat(target_.c_str(), &old) == 0;
+  if (exists && (S_ISCHR(old.st_mode) || S_ISFIFO(old.st_mode))) {
+    // A device or a pipe holds no content to keep whole, and a rename would put a plain
+    // file in its place (a link to /dev/null would replace /dev/null itself).
+    OpenStraight();
+    return;
+  }
   RemoveStaleTemporaries(target_);
   temporary_ = target_.parent_path() /
                ("." + target_.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
@@ -396,18 +404,31 @@ ReplacementFile::ReplacementFile(std::string_view dos_path) : name_(dos_path) {
     fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) ThrowFromErrno(errno, "create", name_, temporary_.string(), true);
-  struct stat old {};
-  if (::stat(target_.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+  if (exists) ::fchmod(fd, old.st_mode & 07777);
   writer_.Adopt(fd, name_, temporary_);
+}
+
+void ReplacementFile::OpenStraight() {
+  int fd;
+  do {
+    fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) ThrowFromErrno(errno, "create", name_, target_.string(), true);
+  writer_.Adopt(fd, name_, target_);
 }
 
 ReplacementFile::~ReplacementFile() {
   if (committed_) return;
   writer_.Abandon();
-  ::unlink(temporary_.c_str());
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
 void ReplacementFile::Commit() {
+  if (temporary_.empty()) {  // written straight
+    writer_.Close();
+    committed_ = true;
+    return;
+  }
   writer_.Sync();
   writer_.Close();
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {

@@ -157,7 +157,8 @@ class ByteReader {
 // A new content for a file, written to a temporary beside it and put in the file's place
 // only by Commit: until then, and whatever happens, the old file stays whole. A
 // replacement that is dropped without Commit removes its temporary. Temporaries that a
-// killed run left behind are removed the next time the same file is replaced.
+// killed run left behind are removed the next time the same file is replaced. A character
+// device or a pipe (say, a link to /dev/null) is written straight, never replaced.
 class ReplacementFile {
  public:
   // Creates the temporary for `dos_path`; run-time error when it cannot.
@@ -173,9 +174,11 @@ class ReplacementFile {
   void Commit();
 
  private:
+  void OpenStraight();
+
   std::string name_;
   std::filesystem::path target_;     // the real file, links resolved
-  std::filesystem::path temporary_;
+  std::filesystem::path temporary_;  // empty when the target is written straight
   FileWriter writer_;
   bool committed_ = false;
 };
