@@ -282,6 +282,11 @@ struct PurgeCase {
   bool weekdays_kept, hours_kept, chart_kept, stations_kept;
 };
 
+// Named, so that gtest does not print the case's bytes, padding included.
+void PrintTo(const PurgeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ConhistPurgeTest : public ConhistTest, public ::testing::WithParamInterface<PurgeCase> {};
 
 TEST_P(ConhistPurgeTest, ErasesWhatTheWordNamesThenCountsThisRun) {

@@ -37,6 +37,11 @@ struct RankingCase {
   std::vector<int> ranked;
 };
 
+// Named, so that gtest does not print the case's bytes, padding included.
+void PrintTo(const RankingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class RankHoursTest : public ::testing::TestWithParam<RankingCase> {};
 
 TEST_P(RankHoursTest, BusiestHoursFirstEarlierHourOnTies) {

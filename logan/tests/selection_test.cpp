@@ -12,6 +12,11 @@ struct DateCase {
   int day;
 };
 
+// Shown by its date, so that gtest does not print the case's bytes, padding included.
+void PrintTo(const DateCase& c, std::ostream* os) {
+  *os << '"' << c.date << '"';
+}
+
 class DayOfYearTest : public testing::TestWithParam<DateCase> {};
 
 TEST_P(DayOfYearTest, ConvertsWithTheLeapYearTable) {
