@@ -17,11 +17,11 @@ constexpr int kPatienceSeconds = 30;  // far beyond any of these runs; -2 means 
 
 testkit::RunResult RunClosed(const std::string& program, const std::vector<std::string>& args,
                              const fs::path& root) {
-  testkit::RunSpec spec{.program = program, .args = args, .cwd = root};
-  spec.env = {{"DOS_ROOT", root.string()}};
-  spec.timeout_seconds = kPatienceSeconds;
-  spec.stdin_closed = true;
-  return testkit::Run(spec);
+  testkit::RunSpec run_spec{.program = program, .args = args, .cwd = root};
+  run_spec.env = {{"DOS_ROOT", root.string()}};
+  run_spec.timeout_seconds = kPatienceSeconds;
+  run_spec.stdin_closed = true;
+  return testkit::Run(run_spec);
 }
 
 TEST(ClosedInput, KwbEndsAtItsFirstPause) {

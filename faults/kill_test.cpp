@@ -388,20 +388,20 @@ class KillTest : public ::testing::TestWithParam<Scenario> {
         arg = place.other.string() + arg.substr(7);
       args.push_back(arg);
     }
-    testkit::RunSpec spec{.program = s.program, .args = args, .cwd = place.root};
-    spec.env = {{"DOS_ROOT", place.root.string()}};
-    spec.kill_after = kill_after;
-    spec.wrapped = false;  // a wrapper's own calls would be killed, not the program's
+    testkit::RunSpec run_spec{.program = s.program, .args = args, .cwd = place.root};
+    run_spec.env = {{"DOS_ROOT", place.root.string()}};
+    run_spec.kill_after = kill_after;
+    run_spec.wrapped = false;  // a wrapper's own calls would be killed, not the program's
     if (!tracing.empty()) {
-      spec.program = StracePath();
-      spec.args = tracing;
-      spec.args.push_back(testkit::ProgramPath(s.program).string());
-      spec.args.insert(spec.args.end(), args.begin(), args.end());
+      run_spec.program = StracePath();
+      run_spec.args = tracing;
+      run_spec.args.push_back(testkit::ProgramPath(s.program).string());
+      run_spec.args.insert(run_spec.args.end(), args.begin(), args.end());
       // LeakSanitizer cannot work under a tracer.
       const char* asan = std::getenv("ASAN_OPTIONS");
-      spec.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
+      run_spec.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
     }
-    return testkit::Run(spec);
+    return testkit::Run(run_spec);
   }
 
   // How often the run makes each of the calls at which it is killed.

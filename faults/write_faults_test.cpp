@@ -297,28 +297,28 @@ TEST_P(WriteFaultTest, ReportsTheFailureAndKeepsEveryFile) {
     if (arg.starts_with("{elsewhere}"))
       arg = elsewhere.string() + arg.substr(11);
   }
-  testkit::RunSpec spec{.program = c.program, .args = args, .cwd = root};
-  spec.env = {{"DOS_ROOT", root.string()}};
+  testkit::RunSpec run_spec{.program = c.program, .args = args, .cwd = root};
+  run_spec.env = {{"DOS_ROOT", root.string()}};
   if (!c.keys.empty())
-    spec.input = c.keys;
+    run_spec.input = c.keys;
   switch (c.fault) {
     case Fault::kFullDisk:
       disk->Fill();
       break;
     case Fault::kFileSizeLimit:
-      spec.file_size_limit = 1024;
+      run_spec.file_size_limit = 1024;
       break;
     case Fault::kNoWritePermission:
       OpenToAll(scratch.path());
       fs::permissions(root / c.place,
                       fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                       fs::perm_options::remove);
-      spec.run_as = UnprivilegedUser();
+      run_spec.run_as = UnprivilegedUser();
       break;
     case Fault::kDevFull:
       break;
   }
-  testkit::RunResult result = testkit::Run(spec);
+  testkit::RunResult result = testkit::Run(run_spec);
   if (c.fault == Fault::kNoWritePermission)
     fs::permissions(root / c.place, fs::perms::all);
 
@@ -364,10 +364,10 @@ TEST_P(DeviceBehindALink, StaysADevice) {
   LogStation(root);
   fs::remove(root / c.linked);
   fs::create_symlink(device, root / c.linked);
-  testkit::RunSpec spec{.program = c.program, .args = c.args, .cwd = root};
+  testkit::RunSpec run_spec{.program = c.program, .args = c.args, .cwd = root};
   if (!c.keys.empty())
-    spec.input = c.keys;
-  testkit::RunResult result = testkit::Run(spec);
+    run_spec.input = c.keys;
+  testkit::RunResult result = testkit::Run(run_spec);
   EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
   EXPECT_TRUE(fs::is_character_file(device));
   EXPECT_EQ(DeadTemporaries(root), std::vector<std::string>{});

@@ -118,20 +118,20 @@ void ReadAvailable(int& fd, std::string& into) {
 
 }  // namespace
 
-RunResult Run(const RunSpec& spec) {
+RunResult Run(const RunSpec& run_spec) {
   std::vector<std::string> argv;
-  if (!spec.fake_time.empty()) {
-    argv = {"faketime", "-f", "@" + spec.fake_time};
+  if (!run_spec.fake_time.empty()) {
+    argv = {"faketime", "-f", "@" + run_spec.fake_time};
   }
-  std::string program = spec.program.find('/') == std::string::npos
-                            ? ProgramPath(spec.program).string()
-                            : spec.program;
-  if (const char* wrapper = std::getenv("QVX_RUN_WRAPPER"); spec.wrapped && wrapper && *wrapper) {
+  std::string program = run_spec.program.find('/') == std::string::npos
+                            ? ProgramPath(run_spec.program).string()
+                            : run_spec.program;
+  if (const char* wrapper = std::getenv("QVX_RUN_WRAPPER"); run_spec.wrapped && wrapper && *wrapper) {
     std::istringstream words(wrapper);
     for (std::string word; words >> word;) argv.push_back(word);
   }
   argv.push_back(program);
-  argv.insert(argv.end(), spec.args.begin(), spec.args.end());
+  argv.insert(argv.end(), run_spec.args.begin(), run_spec.args.end());
 
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe");
@@ -139,9 +139,9 @@ RunResult Run(const RunSpec& spec) {
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     setsid();
-    if (spec.input) {
+    if (run_spec.input) {
       dup2(in_pipe[0], 0);
-    } else if (spec.stdin_closed) {
+    } else if (run_spec.stdin_closed) {
       close(0);
     } else {
       int null_fd = open("/dev/null", O_RDONLY);
@@ -152,25 +152,25 @@ RunResult Run(const RunSpec& spec) {
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
       close(fd);
     }
-    if (spec.file_size_limit) {
+    if (run_spec.file_size_limit) {
       // Ignored, the signal stays ignored across exec: a write past the limit then fails
       // with EFBIG, as on a full disk, instead of killing the program.
       signal(SIGXFSZ, SIG_IGN);
-      struct rlimit limit = {static_cast<rlim_t>(*spec.file_size_limit),
-                             static_cast<rlim_t>(*spec.file_size_limit)};
+      struct rlimit limit = {static_cast<rlim_t>(*run_spec.file_size_limit),
+                             static_cast<rlim_t>(*run_spec.file_size_limit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
-    if (spec.run_as) {
-      auto id = static_cast<uid_t>(*spec.run_as);
+    if (run_spec.run_as) {
+      auto id = static_cast<uid_t>(*run_spec.run_as);
       if (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(id)) != 0 || setuid(id) != 0) {
         _exit(126);
       }
     }
-    if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(126);
-    for (const auto& name : spec.unset_env) unsetenv(name.c_str());
+    if (!run_spec.cwd.empty() && chdir(run_spec.cwd.c_str()) != 0) _exit(126);
+    for (const auto& name : run_spec.unset_env) unsetenv(name.c_str());
     // A fixed clock must not move the file dates that tests set and read back.
-    if (!spec.fake_time.empty()) setenv("NO_FAKE_STAT", "1", 1);
-    for (const auto& [name, value] : spec.env) setenv(name.c_str(), value.c_str(), 1);
+    if (!run_spec.fake_time.empty()) setenv("NO_FAKE_STAT", "1", 1);
+    for (const auto& [name, value] : run_spec.env) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> c_argv;
     for (auto& a : argv) c_argv.push_back(a.data());
     c_argv.push_back(nullptr);
@@ -183,7 +183,7 @@ RunResult Run(const RunSpec& spec) {
   signal(SIGPIPE, SIG_IGN);
 
   RunResult result;
-  std::string input = spec.input.value_or("");
+  std::string input = run_spec.input.value_or("");
   size_t written = 0;
   int in_fd = in_pipe[1];
   if (written == input.size()) {
@@ -194,7 +194,7 @@ RunResult Run(const RunSpec& spec) {
   }
   int out_fd = out_pipe[0], err_fd = err_pipe[0];
   const auto started = std::chrono::steady_clock::now();
-  auto deadline = started + std::chrono::seconds(spec.timeout_seconds);
+  auto deadline = started + std::chrono::seconds(run_spec.timeout_seconds);
   bool timed_out = false;
   bool kill_sent = false;
   while (out_fd >= 0 || err_fd >= 0) {
@@ -204,8 +204,8 @@ RunResult Run(const RunSpec& spec) {
     if (err_fd >= 0) fds[count++] = {err_fd, POLLIN, 0};
     if (in_fd >= 0) fds[count++] = {in_fd, POLLOUT, 0};
     std::chrono::nanoseconds wait = std::chrono::milliseconds(200);
-    if (spec.kill_after && !kill_sent) {
-      wait = std::min(wait, started + *spec.kill_after - std::chrono::steady_clock::now());
+    if (run_spec.kill_after && !kill_sent) {
+      wait = std::min(wait, started + *run_spec.kill_after - std::chrono::steady_clock::now());
       if (wait <= wait.zero()) {
         // The child leads a session of its own: a wrapper and its program die together.
         kill(-pid, SIGKILL);

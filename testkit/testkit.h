@@ -66,9 +66,9 @@ struct RunResult {
 // Runs the program in a new session (no controlling terminal), so that everything it
 // would write to the terminal reaches standard output. When QVX_RUN_WRAPPER is set (for
 // example "valgrind -q --error-exitcode=99"), the program runs under that command, unless
-// the spec says otherwise (a program run under a tracer, for one). A run killed by
+// the RunSpec says otherwise (a program run under a tracer, for one). A run killed by
 // `kill_after` has the whole session killed and the exit code 128 + 9.
-RunResult Run(const RunSpec& spec);
+RunResult Run(const RunSpec& run_spec);
 
 // True when the faketime command is installed.
 bool HaveFakeTime();

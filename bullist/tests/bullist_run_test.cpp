@@ -48,12 +48,12 @@ class BullistRun : public ::testing::Test {
   }
 
   testkit::RunResult RunBullist(const std::vector<std::string>& args = {}, fs::path cwd = {}) {
-    testkit::RunSpec spec;
-    spec.program = "bullist";
-    spec.args = args;
-    spec.cwd = cwd.empty() ? root_.path() : cwd;
-    spec.env = {{"DOS_ROOT", root_.path().string()}};
-    return testkit::Run(spec);
+    testkit::RunSpec run_spec;
+    run_spec.program = "bullist";
+    run_spec.args = args;
+    run_spec.cwd = cwd.empty() ? root_.path() : cwd;
+    run_spec.env = {{"DOS_ROOT", root_.path().string()}};
+    return testkit::Run(run_spec);
   }
 
   // The console lines after the credits notice.

@@ -62,12 +62,12 @@ constexpr size_t kChartReportLines = 41;
 class ConhistTest : public ::testing::Test {
  protected:
   testkit::RunResult Conhist(const Lines& args) {
-    testkit::RunSpec spec;
-    spec.program = "conhist";
-    spec.args = args;
-    spec.cwd = dir_.path();
-    spec.env = {{"DOS_ROOT", dir_.path().string()}};
-    return testkit::Run(spec);
+    testkit::RunSpec run_spec;
+    run_spec.program = "conhist";
+    run_spec.args = args;
+    run_spec.cwd = dir_.path();
+    run_spec.env = {{"DOS_ROOT", dir_.path().string()}};
+    return testkit::Run(run_spec);
   }
 
   // A run that must succeed silently; returns the report's lines.

@@ -51,17 +51,17 @@ class KwbSessionTest : public testing::Test {
   }
 
   testkit::RunResult Session(const std::string& keys) {
-    testkit::RunSpec spec;
-    spec.program = "kwb";
-    spec.cwd = dir_.path();
-    spec.input = keys;
-    spec.env = {{"DOS_ROOT", dir_.path().string()}};
-    spec.timeout_seconds = 30;
-    testkit::RunResult result = Session(spec);
+    testkit::RunSpec run_spec;
+    run_spec.program = "kwb";
+    run_spec.cwd = dir_.path();
+    run_spec.input = keys;
+    run_spec.env = {{"DOS_ROOT", dir_.path().string()}};
+    run_spec.timeout_seconds = 30;
+    testkit::RunResult result = Session(run_spec);
     return result;
   }
 
-  static testkit::RunResult Session(const testkit::RunSpec& spec) { return testkit::Run(spec); }
+  static testkit::RunResult Session(const testkit::RunSpec& run_spec) { return testkit::Run(run_spec); }
 
   testkit::ScratchDir dir_;
 };

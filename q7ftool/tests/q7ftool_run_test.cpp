@@ -78,14 +78,14 @@ class Q7ftoolRun : public ::testing::Test {
   }
 
   testkit::RunResult RunTool(const std::string& today, const std::vector<std::string>& args = {}) {
-    testkit::RunSpec spec;
-    spec.program = "q7ftool";
-    spec.args = args;
-    spec.cwd = root_.path();
+    testkit::RunSpec run_spec;
+    run_spec.program = "q7ftool";
+    run_spec.args = args;
+    run_spec.cwd = root_.path();
     // faketime shifts the file dates that stat gives unless told not to.
-    spec.env = {{"DOS_ROOT", root_.path().string()}, {"TZ", "UTC"}, {"NO_FAKE_STAT", "1"}};
-    spec.fake_time = today;
-    return testkit::Run(spec);
+    run_spec.env = {{"DOS_ROOT", root_.path().string()}, {"TZ", "UTC"}, {"NO_FAKE_STAT", "1"}};
+    run_spec.fake_time = today;
+    return testkit::Run(run_spec);
   }
 
   static std::vector<std::string> AfterCredits(const testkit::RunResult& result) {
