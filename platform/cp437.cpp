@@ -1,6 +1,7 @@
 #include "platform/cp437.h"
 
 #include <array>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -58,6 +59,14 @@ std::string Cp437ToUtf8(std::string_view text) {
 bool IsValidUtf8(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
+    // Console lines are mostly plain ASCII: pass over it eight bytes at a time.
+    std::uint64_t word;
+    while (i + sizeof word <= text.size()) {
+      std::memcpy(&word, text.data() + i, sizeof word);
+      if (word & 0x8080808080808080ULL) break;
+      i += sizeof word;
+    }
+    if (i == text.size()) break;
     auto b = static_cast<unsigned char>(text[i]);
     size_t follow = 0;
     if (b < 0x80) {
