@@ -34,6 +34,16 @@ class UpperText {
   bool made_ = false;
 };
 
+// The value in capitals: as the selection line holds it, or made here for a line that was
+// put together by hand.
+std::string_view Capitals(std::string_view value, std::string_view upper_value,
+                          std::string& made) {
+  if (!IsAny(upper_value) || IsAny(value))
+    return upper_value;
+  made = UpperAscii(value);
+  return made;
+}
+
 class LineTry {
  public:
   LineTry(std::string_view file_name, const ReportSink& report)
@@ -49,10 +59,12 @@ class LineTry {
     return true;
   }
 
-  bool Title(std::string_view value, const std::string& upper_title) {
+  bool Title(std::string_view value, std::string_view upper_value,
+             const std::string& upper_title) {
     if (IsAny(value))
       return true;
-    std::string upper_value = UpperAscii(value);
+    std::string made;
+    upper_value = Capitals(value, upper_value, made);
     if (!OccursWithin(upper_value, upper_title))
       return false;
     report_(ReportLine(file_name_, kTitleLabel, upper_value));
@@ -60,10 +72,12 @@ class LineTry {
   }
 
   // Every stored line that holds the text gives a report line of its own.
-  bool Text(std::string_view value, const StoredMessage& message, UpperText& upper_text) {
+  bool Text(std::string_view value, std::string_view upper_value, const StoredMessage& message,
+            UpperText& upper_text) {
     if (IsAny(value))
       return true;
-    std::string upper_value = UpperAscii(value);
+    std::string made;
+    upper_value = Capitals(value, upper_value, made);
     bool found = false;
     for (size_t i = 0; i < message.LineCount(); ++i) {
       if (!OccursWithin(upper_value, upper_text.Line(i)))
@@ -130,9 +144,9 @@ std::optional<size_t> MatchMessage(const StoredMessage& message, std::string_vie
       flags[2] = 'Y';
     if (attempt.Field(selection.at, header.at, kAtLabel))
       flags[3] = 'Y';
-    if (attempt.Title(selection.title, upper_title))
+    if (attempt.Title(selection.title, selection.upper_title, upper_title))
       flags[4] = 'Y';
-    if (attempt.Text(selection.text, message, upper_text))
+    if (attempt.Text(selection.text, selection.upper_text, message, upper_text))
       flags[5] = 'Y';
     if (flags == kAllMet)
       return i;

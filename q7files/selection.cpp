@@ -5,6 +5,7 @@
 
 #include "platform/run_time_error.h"
 #include "platform/text_file.h"
+#include "q7files/match.h"
 
 namespace q7files {
 namespace {
@@ -66,6 +67,8 @@ SelectionLine ParseSelectionLine(std::string_view line) {
   // path would name another directory, or a file beside the one intended.
   if (auto rest = AfterKey(line, "PATH="))
     selection.path = std::string(*rest);
+  selection.upper_title = UpperAscii(selection.title);
+  selection.upper_text = UpperAscii(selection.text);
   return selection;
 }
 

@@ -23,6 +23,9 @@ struct SelectionLine {
   std::string title{kAnyValue};      // at most 20
   std::string text{kAnyValue};       // at most 20
   std::string path{kDefaultPath};    // the prefix of the copy's name
+  // Title and text in capitals, made once here rather than for every message.
+  std::string upper_title{kAnyValue};
+  std::string upper_text{kAnyValue};
 };
 
 // The selection lines in file order. It holds every line of the file: the old limit of

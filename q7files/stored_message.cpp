@@ -12,28 +12,33 @@ std::vector<std::string> StoredMessage::Lines() const {
 
 void ReadStoredMessage(platform::TextReader& file, StoredMessage& message) {
   message.Clear();
-  std::string line = common::ReadHeaderLine(file);
-  message.header = common::ParseHeaderLine(line);
-  message.Store(line);
-  common::ReadMessageLine(file, line);  // line 3
+  std::string header_line = common::ReadHeaderLine(file);
+  message.header = common::ParseHeaderLine(header_line);
+  message.Store(header_line);
+  // The lines after the header are taken as views into the reader's buffer (each is
+  // stored before the next read), which saves a copy of every line of every message.
+  std::string scratch;
+  auto next_line = [&file, &scratch] {
+    return file.ReadLineView(scratch, common::kMessageLineWidth);
+  };
+  std::string_view line = next_line();  // line 3
   message.Store(line);
 
-  common::ReadMessageLine(file, line);
-  while (common::IsForwardingLine(line)) common::ReadMessageLine(file, line);
+  line = next_line();
+  while (common::IsForwardingLine(line)) line = next_line();
   // Two lines are stored whatever is left of the file, and a third one below, so that a
   // copy never has fewer than five lines.
   message.Store(line);
-  common::ReadMessageLine(file, line);
+  line = next_line();
   message.Store(line);
-  common::ReadMessageLine(file, line);
+  line = next_line();
 
   while (!file.AtEnd() && message.LineCount() < kMaxStoredLines - 1) {
     message.Store(line);
-    common::ReadMessageLine(file, line);
+    line = next_line();
   }
   // The 400th line is always the notice, also when the file ends with that very line.
-  message.Store(message.LineCount() == kMaxStoredLines - 1 ? kTruncationNotice
-                                                           : std::string_view(line));
+  message.Store(message.LineCount() == kMaxStoredLines - 1 ? kTruncationNotice : line);
 }
 
 }  // namespace q7files
