@@ -45,7 +45,8 @@ class TextReader {
   void ReadLine(std::string& line, size_t width = kTextLineWidth);
   std::string ReadLine(size_t width = kTextLineWidth);
   // The same line as a view, without copying when it lies whole in the reader's buffer;
-  // `scratch` holds a line that does not. The view lasts until the next read.
+  // `scratch` holds a line that does not. The view lasts until the next read or AtEnd,
+  // which may refill the buffer.
   std::string_view ReadLineView(std::string& scratch, size_t width = kTextLineWidth) {
     // The common case, a whole line in the buffer, is kept inline for the log scanners.
     if (start_ < end_) {
