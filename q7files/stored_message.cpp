@@ -33,12 +33,19 @@ void ReadStoredMessage(platform::TextReader& file, StoredMessage& message) {
   message.Store(line);
   line = next_line();
 
-  while (!file.AtEnd() && message.LineCount() < kMaxStoredLines - 1) {
+  // The line in hand is stored before AtEnd is asked: AtEnd may refill the buffer that
+  // the line is a view into.
+  while (true) {
+    // The 400th line is always the notice, also when the file ends with that very line.
+    if (message.LineCount() == kMaxStoredLines - 1) {
+      message.Store(kTruncationNotice);
+      return;
+    }
     message.Store(line);
+    if (file.AtEnd())
+      return;
     line = next_line();
   }
-  // The 400th line is always the notice, also when the file ends with that very line.
-  message.Store(message.LineCount() == kMaxStoredLines - 1 ? kTruncationNotice : line);
 }
 
 }  // namespace q7files

@@ -112,5 +112,17 @@ TEST_F(StoredMessageTest, CutsLinesTo90ButParsesTheWholeHeader) {
   EXPECT_EQ(message.header.title, "Help");
 }
 
+TEST_F(StoredMessageTest, KeepsALineThatEndsWhereTheReaderRefills) {
+  // Line "C" ends with the last byte of the reader's first 128 KiB block, and a full block
+  // follows; reading on must not change the line already taken.
+  const std::string after_line_one = kHeader + "\r\n3\r\nA\r\nB\r\nC\r\n";
+  const std::string line_one(131072 - after_line_one.size() - 2, '1');
+  const std::string long_line(131072, 'y');
+  StoredMessage message =
+      ReadBytes(line_one + "\r\n" + after_line_one + "D\r\n" + long_line + "\r\nE\r\n");
+  EXPECT_EQ(message.Lines(), (std::vector<std::string>{kHeader, "3", "A", "B", "C", "D",
+                                                       long_line.substr(0, 90), "E"}));
+}
+
 }  // namespace
 }  // namespace q7files
