@@ -1,0 +1,182 @@
+// The log-line functions over any text, and the text reader and ResumeScan over any log.
+//
+// Input: one layout byte (128 or more puts a long first line ahead of the log, so that
+// the reader's buffer refills inside the text), the stored stamp as the first line, then
+// the log. The lines that the reader and the scan hand out are checked against a plain
+// model of DOS text lines (fuzz::DosTextLines).
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/log_line.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/run_time_error.h"
+#include "platform/text_file.h"
+
+namespace {
+
+constexpr size_t kReaderBuffer = 1 << 17;  // the text reader's block size
+constexpr std::array<std::string_view, 6> kKeywords = {common::kMsgIn,   common::kMsgFwd,
+                                                       common::kMsgRead, common::kMsgKill,
+                                                       common::kBbs,     common::kBye};
+
+std::string_view Cut(std::string_view line, size_t width) {
+  return line.substr(0, width);
+}
+
+void CheckLineFunctions(std::string_view text) {
+  fuzz::ExactCopy copy(text);
+  std::string_view line = copy.view();
+  common::TimeKey(line);
+  common::DayOfLine(line);
+  common::HourOfLine(line);
+  int month = common::MonthOfLine(line);
+  fuzz::Check(month >= 0 && month <= 12, "MonthOfLine out of 0-12");
+  int weekday = common::WeekdayOfLine(line);
+  fuzz::Check(weekday >= 0 && weekday <= 7, "WeekdayOfLine out of 0-7");
+  fuzz::Check(common::TimeStampText(line) == line.substr(0, common::kStampWidth),
+              "TimeStampText is not the first 24 characters");
+  char kind = common::MessageKind(line);
+  fuzz::Check(std::string_view("RBPTX").find(kind) != std::string_view::npos,
+              "MessageKind gave a letter of no kind");
+  if (line.find("(REJ)") != std::string_view::npos) {
+    fuzz::Check(kind == 'R', "a refused line is not kind R");
+  }
+  for (std::string_view keyword : kKeywords) {
+    bool event = common::IsEvent(line, keyword);
+    fuzz::Check(event == (line.find(keyword) == 25),
+                "IsEvent disagrees with the keyword's first occurrence at column 26");
+    std::string_view word = common::WordAt(line, common::CallSignColumn(keyword));
+    fuzz::Check(word.find(' ') == std::string_view::npos, "WordAt gave a word with a blank");
+  }
+  for (size_t column : {0, 1, 9, 25, 254, 255, 256}) {
+    common::NumberField(line, column, 2);
+    common::NumberField(line, column, 11);
+    common::WordAt(line, column);
+  }
+}
+
+// Reads the file through every way the reader offers, with widths taken from the log,
+// and compares each line with the model.
+void CheckReader(const std::string& path, const std::vector<std::string_view>& model,
+                 std::string_view widths) {
+  platform::TextReader reader;
+  fuzz::Check(reader.Open(path), "cannot open the log");
+  std::string line, scratch;
+  for (size_t i = 0; i < model.size(); ++i) {
+    fuzz::Check(!reader.AtEnd(), "AtEnd before the last line");
+    std::uint8_t choice = widths.empty() ? 0 : static_cast<std::uint8_t>(widths[i % widths.size()]);
+    constexpr std::array<size_t, 8> kWidths = {255, 0, 1, 24, 90, 128, 254, 256};
+    size_t width = kWidths[choice % kWidths.size()];
+    switch ((choice / kWidths.size()) % 3) {
+      case 0:
+        reader.ReadLine(line, width);
+        fuzz::Check(line == Cut(model[i], width), "ReadLine differs from the model");
+        break;
+      case 1:
+        fuzz::Check(reader.ReadLineView(scratch, width) == Cut(model[i], width),
+                    "ReadLineView differs from the model");
+        break;
+      default:
+        reader.SkipLine();
+        break;
+    }
+  }
+  fuzz::Check(reader.AtEnd(), "AtEnd false after the last line");
+  fuzz::Check(reader.ReadLine().empty(), "a line past the end is not empty");
+  fuzz::Check(reader.AtEnd(), "AtEnd false after reading past the end");
+  reader.Rewind();
+  fuzz::Check(reader.AtEnd() == model.empty(), "AtEnd wrong after Rewind");
+  if (!model.empty()) {
+    fuzz::Check(reader.ReadLine() == Cut(model[0], 255), "the first line differs after Rewind");
+  }
+}
+
+// The lines that ResumeScan should hand out for `stamp`.
+std::vector<std::string_view> ModelResume(const std::vector<std::string_view>& model,
+                                          std::string_view stamp) {
+  std::vector<std::string_view> lines;
+  for (std::string_view line : model) lines.push_back(Cut(line, common::kLogLineWidth));
+  if (lines.empty() || stamp == common::kNoStamp ||
+      common::TimeKey(stamp) <= common::TimeKey(lines[0])) {
+    return lines;
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find(stamp) != std::string_view::npos) {
+      return std::vector<std::string_view>(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                           lines.end());
+    }
+  }
+  return lines;  // no line holds the stamp: the whole log counts
+}
+
+void CheckResumeScan(const std::string& path, const std::vector<std::string_view>& model,
+                     const std::string& stamp) {
+  const std::vector<std::string_view> expected = ModelResume(model, stamp);
+  {
+    platform::TextReader reader;
+    fuzz::Check(reader.Open(path), "cannot open the log");
+    common::ResumeScan scan(reader, stamp);
+    std::string line;
+    size_t count = 0;
+    while (scan.Next(line)) {
+      fuzz::Check(count < expected.size(), "ResumeScan handed out too many lines");
+      fuzz::Check(line == expected[count], "ResumeScan (copy) handed out another line");
+      ++count;
+    }
+    fuzz::Check(count == expected.size(), "ResumeScan handed out too few lines");
+    fuzz::Check(!scan.Next(line), "ResumeScan went on after its end");
+  }
+  {
+    platform::TextReader reader;
+    fuzz::Check(reader.Open(path), "cannot open the log");
+    common::ResumeScan scan(reader, stamp);
+    std::string_view line;
+    size_t count = 0;
+    while (scan.Next(line)) {
+      fuzz::Check(count < expected.size(), "ResumeScan handed out too many lines");
+      // Each view checked before the next call, which may reuse its room.
+      fuzz::Check(line == expected[count], "ResumeScan (view) handed out another line");
+      CheckLineFunctions(line);
+      ++count;
+    }
+    fuzz::Check(count == expected.size(), "ResumeScan handed out too few lines");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  if (size == 0)
+    return 0;
+  static const std::string path = (fuzz::ScratchDir() / "msys.log").string();
+  fuzz::ExactCopy input(data + 1, size - 1);
+  std::string_view text = input.view();
+  CheckLineFunctions(text);
+
+  // The stamp as a history file holds it: its first line cut to 24 characters.
+  size_t stamp_end = text.find('\n');
+  std::string stamp(text.substr(0, stamp_end));
+  if (!stamp.empty() && stamp.back() == '\r')
+    stamp.pop_back();
+  stamp.resize(std::min(stamp.size(), common::kStampWidth));
+  std::string_view log =
+      stamp_end == std::string_view::npos ? std::string_view{} : text.substr(stamp_end + 1);
+  CheckLineFunctions(stamp);
+
+  std::string file = fuzz::BoundaryFiller(data[0], kReaderBuffer);
+  file.append(log);
+  fuzz::WriteWholeFile(path, file);
+  std::vector<std::string_view> model = fuzz::DosTextLines(file);
+
+  try {
+    CheckReader(path, model, log.substr(0, 32));
+    CheckResumeScan(path, model, stamp);
+  } catch (const platform::RunTimeError& error) {
+    fuzz::Fail("run-time error " + std::to_string(error.number) + " at " + error.place);
+  }
+  return 0;
+}
