@@ -88,6 +88,20 @@ void RemoveStaleTemporaries(const fs::path& target) {
   }
 }
 
+// The file that replacing `host` replaces: the real file behind a symbolic link, not the
+// link.
+fs::path RealTarget(const fs::path& host) {
+  std::error_code ec;
+  fs::path target = fs::absolute(host, ec);
+  if (fs::is_symlink(target, ec)) target = fs::weakly_canonical(target, ec);
+  return target;
+}
+
+// A device or a pipe holds no content to keep whole, and a rename would put a plain file
+// in its place (a link to /dev/null would replace /dev/null itself): such a target is
+// written straight.
+bool IsWrittenStraight(const struct stat& st) { return S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode); }
+
 }  // namespace
 
 int OpenForReading(std::string_view dos_path, fs::path* host) {
@@ -384,15 +398,10 @@ void ByteReader::Close() {
 ReplacementFile::ReplacementFile(std::string_view dos_path) : name_(dos_path) {
   auto host = HostPath(dos_path);
   if (!host) throw RunTimeError{kPathNotFound, "create " + name_};
-  std::error_code ec;
-  target_ = fs::absolute(*host, ec);
-  // Replace the real file behind a symbolic link, not the link.
-  if (fs::is_symlink(target_, ec)) target_ = fs::weakly_canonical(target_, ec);
+  target_ = RealTarget(*host);
   struct stat old {};
   const bool exists = ::stat(target_.c_str(), &old) == 0;
-  if (exists && (S_ISCHR(old.st_mode) || S_ISFIFO(old.st_mode))) {
-    // A device or a pipe holds no content to keep whole, and a rename would put a plain
-    // file in its place (a link to /dev/null would replace /dev/null itself).
+  if (exists && IsWrittenStraight(old)) {
     OpenStraight();
     return;
   }
@@ -487,16 +496,19 @@ void MoveOver(std::string_view from, std::string_view to) {
   auto host_to = HostPath(to);
   std::string place = std::string(from) + " to " + std::string(to);
   if (!host_from || !host_to) throw RunTimeError{kPathNotFound, "rename " + place};
-  std::error_code ec;
-  fs::path target = fs::absolute(*host_to, ec);
-  if (fs::is_symlink(target, ec)) target = fs::weakly_canonical(target, ec);
+  fs::path target = RealTarget(*host_to);
   struct stat old {};
-  if (::stat(target.c_str(), &old) == 0) ::chmod(host_from->c_str(), old.st_mode & 07777);
-  if (::rename(host_from->c_str(), target.c_str()) == 0) {
-    SyncDirectory(target.parent_path());
-    return;
+  const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (!exists || !IsWrittenStraight(old)) {
+    if (exists) ::chmod(host_from->c_str(), old.st_mode & 07777);
+    if (::rename(host_from->c_str(), target.c_str()) == 0) {
+      SyncDirectory(target.parent_path());
+      return;
+    }
+    if (errno != EXDEV) ThrowFromErrno(errno, "rename", place, host_from->string());
   }
-  if (errno != EXDEV) ThrowFromErrno(errno, "rename", place, host_from->string());
+  // Across file systems, or into a device: the content goes through a replacement, which
+  // keeps the old file whole until it is complete (and writes a device straight).
   ByteReader source;
   if (!source.Open(from)) ThrowFromErrno(source.error(), "open", std::string(from), host_from->string());
   ReplacementFile replacement(target.string());

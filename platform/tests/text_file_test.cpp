@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include "platform/run_time_error.h"
 #include "testkit/testkit.h"
@@ -159,6 +160,20 @@ TEST(ReplacementFile, ReplacesTheFileBehindALinkAndClearsStaleTemporaries) {
   EXPECT_TRUE(fs::is_symlink(scratch / "link.qvx"));
   EXPECT_EQ(testkit::ReadFile(scratch / "real.qvx"), "new\r\n");
   EXPECT_FALSE(testkit::Exists(scratch / ".real.qvx.999999999.tmp"));
+}
+
+TEST(MoveOver, ADeviceBehindTheNameStaysADevice) {
+  testkit::ScratchDir scratch;
+  // A private null device, so that a fault cannot touch the real /dev/null.
+  if (::mknod((scratch / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) {
+    GTEST_SKIP() << "cannot make a device node here";
+  }
+  fs::create_symlink(scratch / "null", scratch / "list");
+  testkit::WriteFile(scratch / "new", "lines\r\n");
+  platform::MoveOver((scratch / "new").string(), (scratch / "list").string());
+  EXPECT_TRUE(fs::is_character_file(scratch / "null"));
+  EXPECT_TRUE(fs::is_symlink(scratch / "list"));
+  EXPECT_FALSE(testkit::Exists(scratch / "new"));
 }
 
 TEST(FileNames, RenameRefusesAnExistingNameAndEraseReportsMissing) {
