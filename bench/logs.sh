@@ -100,35 +100,40 @@ kqtr_awk='index($0, "MSGFWD") == 26 && !index($0, "(REJ)") {
 }
 END { for (i in n) c += n[i]; print c }'
 
-bench_kqtr() {
+# A history program (kqtr, conhist) against wc -l and its mawk one-liner, with its
+# history removed before every run, then its peak memory on both logs.
+history_program_bench() {  # history_program_bench NAME HISTORY AWK_PROGRAM
+  local name=$1 history=$2 awk_program=$3
   echo
-  echo "== kqtr"
-  local dir csv="$work/kqtr.csv"
-  dir=$(program_dir kqtr "$big_log")
+  echo "== $name"
+  local dir csv="$work/$name.csv"
+  dir=$(program_dir "$name" "$big_log")
   (
     cd "$dir"
     hyperfine --style basic --runs "$runs" --warmup 1 --export-csv "$csv" \
-      --prepare 'rm -f kqtrhist.qvx' \
+      --prepare "rm -f $history" \
       -n 'wc -l' 'wc -l msys.log' \
-      -n kqtr "$bin/kqtr report.txt" \
-      -n mawk "mawk '$kqtr_awk' msys.log"
+      -n "$name" "$bin/$name report.txt" \
+      -n mawk "mawk '$awk_program' msys.log"
   )
-  local wc_mean kqtr_mean mawk_mean
+  local wc_mean program_mean mawk_mean
   wc_mean=$(mean_of "$csv" 'wc -l')
-  kqtr_mean=$(mean_of "$csv" kqtr)
+  program_mean=$(mean_of "$csv" "$name")
   mawk_mean=$(mean_of "$csv" mawk)
 
   local big_peak small_peak
-  big_peak=$(cd "$dir" && rm -f kqtrhist.qvx && peak_kib "$bin/kqtr" report.txt)
-  dir=$(program_dir kqtr-small "$small_log")
-  small_peak=$(cd "$dir" && peak_kib "$bin/kqtr" report.txt)
+  big_peak=$(cd "$dir" && rm -f "$history" && peak_kib "$bin/$name" report.txt)
+  dir=$(program_dir "$name-small" "$small_log")
+  small_peak=$(cd "$dir" && peak_kib "$bin/$name" report.txt)
 
-  echo "kqtr on $log_mib MiB: wc -l $(ms "$wc_mean"), kqtr $(ms "$kqtr_mean"), mawk $(ms "$mawk_mean")"
-  report "kqtr / wc -l" "$(ratio "$kqtr_mean" "$wc_mean")" 3 "x"
-  report "kqtr / mawk" "$(ratio "$kqtr_mean" "$mawk_mean")" 0.25 "x"
+  echo "$name on $log_mib MiB: wc -l $(ms "$wc_mean"), $name $(ms "$program_mean"), mawk $(ms "$mawk_mean")"
+  report "$name / wc -l" "$(ratio "$program_mean" "$wc_mean")" 3 "x"
+  report "$name / mawk" "$(ratio "$program_mean" "$mawk_mean")" 0.25 "x"
   report "peak memory, $log_mib MiB log" "$big_peak" 16384 "KiB"
   report "peak memory, $small_mib MiB log" "$small_peak" 16384 "KiB"
 }
+
+bench_kqtr() { history_program_bench kqtr kqtrhist.qvx "$kqtr_awk"; }
 
 # ---------------------------------------------------------------------------------------
 # conhist: connects by station, day, hour and weekday, and the chart of all connects.
@@ -143,35 +148,7 @@ conhist_awk='index($0, "BBS") == 26 {
 }
 END { for (i in chart) n += chart[i]; print n }'
 
-bench_conhist() {
-  echo
-  echo "== conhist"
-  local dir csv="$work/conhist.csv"
-  dir=$(program_dir conhist "$big_log")
-  (
-    cd "$dir"
-    hyperfine --style basic --runs "$runs" --warmup 1 --export-csv "$csv" \
-      --prepare 'rm -f mconhist.qvx' \
-      -n 'wc -l' 'wc -l msys.log' \
-      -n conhist "$bin/conhist report.txt" \
-      -n mawk "mawk '$conhist_awk' msys.log"
-  )
-  local wc_mean conhist_mean mawk_mean
-  wc_mean=$(mean_of "$csv" 'wc -l')
-  conhist_mean=$(mean_of "$csv" conhist)
-  mawk_mean=$(mean_of "$csv" mawk)
-
-  local big_peak small_peak
-  big_peak=$(cd "$dir" && rm -f mconhist.qvx && peak_kib "$bin/conhist" report.txt)
-  dir=$(program_dir conhist-small "$small_log")
-  small_peak=$(cd "$dir" && peak_kib "$bin/conhist" report.txt)
-
-  echo "conhist on $log_mib MiB: wc -l ${wc_mean}s, conhist ${conhist_mean}s, mawk ${mawk_mean}s"
-  report "conhist / wc -l" "$(ratio "$conhist_mean" "$wc_mean")" 3 "x"
-  report "conhist / mawk" "$(ratio "$conhist_mean" "$mawk_mean")" 0.25 "x"
-  report "peak memory, $log_mib MiB log" "$big_peak" 16384 "KiB"
-  report "peak memory, $small_mib MiB log" "$small_peak" 16384 "KiB"
-}
+bench_conhist() { history_program_bench conhist mconhist.qvx "$conhist_awk"; }
 
 # ---------------------------------------------------------------------------------------
 # kwb: the complete report (the six day/hour grids into kwb.dat) of a scripted session.

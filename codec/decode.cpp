@@ -33,13 +33,7 @@ std::string HeaderNameField(std::string_view header) {
 // The number between the first "<" and the next ">"; 0 when there is none or it cannot
 // be read.
 std::int64_t CountField(std::string_view end_line) {
-  size_t open = end_line.find('<');
-  if (open == std::string_view::npos)
-    return 0;
-  size_t close = end_line.find('>', open + 1);
-  std::string_view field = end_line.substr(
-      open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
-  WholeNumber number = ReadWholeNumber(field, kCountLimit);
+  WholeNumber number = ReadWholeNumber(BracketedField(end_line), kCountLimit);
   return number.ok ? number.value : 0;
 }
 

@@ -115,6 +115,15 @@ std::uint64_t RoundedQuotient(std::uint64_t a, std::uint64_t b) {
   return (2 * a + b) / (2 * b);
 }
 
+std::string_view BracketedField(std::string_view end_line) {
+  size_t open = end_line.find('<');
+  if (open == std::string_view::npos)
+    return {};
+  size_t close = end_line.find('>', open + 1);
+  return end_line.substr(
+      open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
+}
+
 WholeNumber ReadWholeNumber(std::string_view text, std::int64_t limit) {
   WholeNumber number;
   size_t i = 0;

@@ -70,6 +70,10 @@ struct WholeNumber {
 };
 WholeNumber ReadWholeNumber(std::string_view text, std::int64_t limit);
 
+// The text between the first "<" of an end line and the next ">" (to the line's end when
+// no ">" follows); empty when the line has no "<". End lines carry their count or sum so.
+std::string_view BracketedField(std::string_view end_line);
+
 inline bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }

@@ -95,13 +95,8 @@ bool PieceTotal(std::string_view header, std::string& total_text, std::int64_t& 
 
 // The sum on a piece end line, as the 16-bit number it was written from; 0 when missing.
 std::int16_t PieceSum(std::string_view end_line) {
-  size_t open = end_line.find('<');
-  if (open == std::string_view::npos)
-    return 0;
-  size_t close = end_line.find('>', open + 1);
-  std::string_view field = end_line.substr(
-      open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
-  WholeNumber number = ReadWholeNumber(field, std::numeric_limits<std::int32_t>::max());
+  WholeNumber number =
+      ReadWholeNumber(BracketedField(end_line), std::numeric_limits<std::int32_t>::max());
   return number.ok ? static_cast<std::int16_t>(number.value) : std::int16_t{0};
 }
 

@@ -85,21 +85,7 @@ fs::path ProgramPath(const std::string& name) { return fs::path(QVX_BIN_DIR) / n
 
 fs::path SourcePath(const std::string& relative) { return fs::path(QVX_SOURCE_DIR) / relative; }
 
-std::vector<std::string> RunResult::OutLines() const {
-  std::vector<std::string> lines;
-  std::string current;
-  for (char c : out) {
-    if (c == '\n') {
-      if (!current.empty() && current.back() == '\r') current.pop_back();
-      lines.push_back(current);
-      current.clear();
-    } else {
-      current.push_back(c);
-    }
-  }
-  if (!current.empty()) lines.push_back(current);
-  return lines;
-}
+std::vector<std::string> RunResult::OutLines() const { return DosLines(out); }
 
 bool HaveFakeTime() { return std::system("command -v faketime >/dev/null 2>&1") == 0; }
 
