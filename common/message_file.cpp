@@ -14,6 +14,13 @@ void OpenMessageFile(platform::TextReader& reader, std::string_view name) {
   }
 }
 
+void OpenMessageFileIn(platform::TextReader& reader, const platform::OpenDirectory& dir,
+                       std::string_view name) {
+  if (!reader.OpenIn(dir, name)) {
+    platform::ThrowFromErrno(reader.error(), "open", reader.name(), reader.name());
+  }
+}
+
 std::string ReadMessageLine(platform::TextReader& reader) {
   return reader.ReadLine(kMessageLineWidth);
 }

@@ -16,6 +16,9 @@ constexpr size_t kMessageLineWidth = platform::kTextLineWidth;
 // Opens a message file in `reader` (which keeps its buffer from file to file); a file that
 // cannot be opened ends the program with the run-time error report.
 void OpenMessageFile(platform::TextReader& reader, std::string_view name);
+// The same for the file `name` exactly as it stands in `dir`.
+void OpenMessageFileIn(platform::TextReader& reader, const platform::OpenDirectory& dir,
+                       std::string_view name);
 
 // The next line of a message file, at most 255 characters; empty past the end.
 std::string ReadMessageLine(platform::TextReader& reader);

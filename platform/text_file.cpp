@@ -24,26 +24,36 @@ constexpr size_t kReadBufferSize = 1 << 17;
 constexpr size_t kWriteFlushAt = 1 << 16;
 constexpr char kCtrlZ = 0x1a;
 
-int OpenMapped(std::string_view dos_path, int flags, fs::path* host_out) {
+// Opens `host` (relative to the directory `dir_fd`, or to the working directory with
+// AT_FDCWD). A file opened for reading is looked at once: a directory cannot be opened as
+// a file, and `is_regular` tells the reader whether a short read means the end.
+int OpenHost(int dir_fd, const char* host, int flags, bool* is_regular) {
+  int fd;
+  do {
+    fd = ::openat(dir_fd, host, flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
+    struct stat st {};
+    bool known = ::fstat(fd, &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      errno = EACCES;  // DOS cannot open a directory as a file
+      return -1;
+    }
+    if (is_regular) *is_regular = known && S_ISREG(st.st_mode);
+  }
+  return fd;
+}
+
+int OpenMapped(std::string_view dos_path, int flags, fs::path* host_out,
+               bool* is_regular = nullptr) {
   auto host = HostPath(dos_path);
   if (!host) {
     errno = ENOTDIR;  // a drive without a root: path not found
     return -1;
   }
   if (host_out) *host_out = *host;
-  int fd;
-  do {
-    fd = ::open(host->c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      errno = EACCES;  // DOS cannot open a directory as a file
-      return -1;
-    }
-  }
-  return fd;
+  return OpenHost(AT_FDCWD, host->c_str(), flags, is_regular);
 }
 
 std::string HostText(std::string_view dos_path) {
@@ -109,6 +119,21 @@ int OpenForReading(std::string_view dos_path, fs::path* host) {
 }
 
 // ---------------------------------------------------------------------------------------
+// OpenDirectory
+
+OpenDirectory::OpenDirectory(const fs::path& host_dir)
+    : host_path_(host_dir.empty() ? std::string(".") : host_dir.string()) {
+  do {
+    fd_ = ::open(host_path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (fd_ < 0 && errno == EINTR);
+  error_ = fd_ < 0 ? errno : 0;
+}
+
+OpenDirectory::~OpenDirectory() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+// ---------------------------------------------------------------------------------------
 // TextReader
 
 TextReader::~TextReader() { Close(); }
@@ -121,6 +146,7 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     error_ = other.error_;
     ended_ = other.ended_;
+    regular_ = other.regular_;
     name_ = std::move(other.name_);
     buffer_ = std::move(other.buffer_);
     start_ = other.start_;
@@ -132,7 +158,20 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
 bool TextReader::Open(std::string_view dos_path) {
   Close();
   name_ = std::string(dos_path);
-  fd_ = OpenMapped(dos_path, O_RDONLY, nullptr);
+  return Opened(OpenMapped(dos_path, O_RDONLY, nullptr, &regular_));
+}
+
+bool TextReader::OpenIn(const OpenDirectory& dir, std::string_view name) {
+  Close();
+  // The name is given whole to openat: it ends with a zero, and the full path (built
+  // in the room of the last one) is kept for the reports.
+  name_.assign(dir.host_path()).append("/").append(name);
+  const char* name_in_dir = name_.c_str() + dir.host_path().size() + 1;
+  return Opened(OpenHost(dir.fd(), name_in_dir, O_RDONLY, &regular_));
+}
+
+bool TextReader::Opened(int fd) {
+  fd_ = fd;
   if (fd_ < 0) {
     error_ = errno;
     return false;
@@ -169,6 +208,9 @@ bool TextReader::Fill() {
       ended_ = true;
       return false;
     }
+    // A plain file gives less than was asked for only at its end: the read that would
+    // return nothing is spared (for a tree of small messages, one call in five).
+    if (regular_ && static_cast<size_t>(n) < kReadBufferSize) ended_ = true;
     if (const void* ctrl_z = std::memchr(buffer_.get(), kCtrlZ, end_)) {
       end_ = static_cast<size_t>(static_cast<const char*>(ctrl_z) - buffer_.get());
       ended_ = true;
@@ -267,6 +309,8 @@ FileWriter& FileWriter::operator=(FileWriter&& other) noexcept {
     Abandon();
     fd_ = std::exchange(other.fd_, -1);
     error_ = other.error_;
+    cut_at_close_ = other.cut_at_close_;
+    written_ = other.written_;
     name_ = std::move(other.name_);
     host_ = std::move(other.host_);
     buffer_ = std::move(other.buffer_);
@@ -277,20 +321,41 @@ FileWriter& FileWriter::operator=(FileWriter&& other) noexcept {
 bool FileWriter::Open(std::string_view dos_path, Mode mode) {
   Abandon();
   name_ = std::string(dos_path);
-  int flags = mode == Mode::kCreate ? (O_WRONLY | O_CREAT | O_TRUNC) : (O_WRONLY | O_APPEND);
-  fd_ = OpenMapped(dos_path, flags, &host_);
+  fd_ = OpenMapped(dos_path, OpenFlags(mode), &host_);
   if (fd_ < 0) {
     error_ = errno;
     return false;
   }
   error_ = 0;
+  cut_at_close_ = mode == Mode::kOverwrite;
+  written_ = 0;
   buffer_.clear();
   return true;
+}
+
+int FileWriter::OpenFlags(Mode mode) {
+  switch (mode) {
+    case Mode::kCreate:
+      return O_WRONLY | O_CREAT | O_TRUNC;
+    case Mode::kAppend:
+      return O_WRONLY | O_APPEND;
+    case Mode::kOverwrite:
+      return O_WRONLY | O_CREAT;
+  }
+  return O_WRONLY;
 }
 
 FileWriter FileWriter::CreateOrThrow(std::string_view dos_path) {
   FileWriter writer;
   if (!writer.Open(dos_path, Mode::kCreate)) {
+    ThrowFromErrno(writer.error(), "create", std::string(dos_path), HostText(dos_path), true);
+  }
+  return writer;
+}
+
+FileWriter FileWriter::OverwriteOrThrow(std::string_view dos_path) {
+  FileWriter writer;
+  if (!writer.Open(dos_path, Mode::kOverwrite)) {
     ThrowFromErrno(writer.error(), "create", std::string(dos_path), HostText(dos_path), true);
   }
   return writer;
@@ -307,6 +372,8 @@ FileWriter FileWriter::AppendOrThrow(std::string_view dos_path) {
 void FileWriter::Adopt(int fd, std::string name, fs::path host) {
   Abandon();
   fd_ = fd;
+  cut_at_close_ = false;
+  written_ = 0;
   name_ = std::move(name);
   host_ = std::move(host);
   buffer_.clear();
@@ -328,6 +395,7 @@ void FileWriter::Flush() {
   std::string pending;
   pending.swap(buffer_);
   WriteAll(fd_, pending.data(), pending.size(), name_, host_);
+  written_ += pending.size();
   pending.clear();
   buffer_.swap(pending);  // keep the capacity
 }
@@ -339,9 +407,17 @@ void FileWriter::Sync() {
   }
 }
 
+void FileWriter::CutToWritten() {
+  // A device or a pipe cannot be cut (EINVAL) and holds no old content anyway.
+  if (::ftruncate(fd_, static_cast<off_t>(written_)) != 0 && errno != EINVAL) {
+    ThrowFromErrno(errno, "write", name_, host_.string(), true);
+  }
+}
+
 void FileWriter::Close() {
   if (fd_ < 0) return;
   Flush();
+  if (cut_at_close_) CutToWritten();
   int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0 && errno != EINTR) ThrowFromErrno(errno, "close", name_, host_.string(), true);
 }
@@ -353,6 +429,9 @@ void FileWriter::Abandon() {
   } catch (const RunTimeError&) {
     // The caller is already leaving through another error.
   }
+  // What was written stays, but never a tail of the old content behind it. The caller
+  // is leaving through an error already: a failing cut is not reported on top of it.
+  if (cut_at_close_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) errno = 0;
   ::close(std::exchange(fd_, -1));
 }
 

@@ -20,6 +20,27 @@ constexpr size_t kTextLineWidth = 255;
 // -1 with errno set (ENOENT also for a drive without a root).
 int OpenForReading(std::string_view dos_path, std::filesystem::path* host = nullptr);
 
+// A directory held open, so that the files in it are opened by their names alone
+// (without the path being looked up again for every file). Not open when the directory
+// cannot be opened: `error()` tells why.
+class OpenDirectory {
+ public:
+  explicit OpenDirectory(const std::filesystem::path& host_dir);
+  ~OpenDirectory();
+  OpenDirectory(const OpenDirectory&) = delete;
+  OpenDirectory& operator=(const OpenDirectory&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int error() const { return error_; }
+  int fd() const { return fd_; }
+  const std::string& host_path() const { return host_path_; }
+
+ private:
+  std::string host_path_;
+  int fd_ = -1;
+  int error_ = 0;
+};
+
 // A text file opened for reading.
 class TextReader {
  public:
@@ -32,6 +53,9 @@ class TextReader {
 
   // Opens the file; false (with errno kept in `error()`) when it cannot be opened.
   bool Open(std::string_view dos_path);
+  // Opens the file `name`, exactly as it stands in `dir`; reports of errors give its
+  // Linux path.
+  bool OpenIn(const OpenDirectory& dir, std::string_view name);
   // Opens the file or ends the program with the run-time error report.
   static TextReader OpenOrThrow(std::string_view dos_path);
 
@@ -77,11 +101,13 @@ class TextReader {
   // Reads the next block; false at the end of the text. A Ctrl-Z is looked for once per
   // block: the text ends before it.
   bool Fill();
+  bool Opened(int fd);  // takes the result of an open
   int PeekByte();  // -1 at the end of the text (end of data or Ctrl-Z)
 
   int fd_ = -1;
   int error_ = 0;
   bool ended_ = false;
+  bool regular_ = false;  // a plain file: a short read is its end
   std::string name_;
   std::unique_ptr<char[]> buffer_;
   size_t start_ = 0;
@@ -92,7 +118,11 @@ class TextReader {
 // the program with the run-time error report (error 101 on a full disk).
 class FileWriter {
  public:
-  enum class Mode { kCreate, kAppend };
+  // kOverwrite gives the result of kCreate, but writes over the old content from its
+  // start and cuts the file to what was written when it is closed: a file that gets about
+  // the same content again keeps its disk blocks, where emptying it first would free them
+  // and force the next content to the disk at close (as ext4 does).
+  enum class Mode { kCreate, kAppend, kOverwrite };
 
   FileWriter() = default;
   ~FileWriter();
@@ -106,6 +136,7 @@ class FileWriter {
   bool Open(std::string_view dos_path, Mode mode);
   static FileWriter CreateOrThrow(std::string_view dos_path);
   static FileWriter AppendOrThrow(std::string_view dos_path);
+  static FileWriter OverwriteOrThrow(std::string_view dos_path);
   // Takes over an open descriptor (used for replacement files).
   void Adopt(int fd, std::string name, std::filesystem::path host);
 
@@ -126,8 +157,13 @@ class FileWriter {
   int fd() const { return fd_; }
 
  private:
+  static int OpenFlags(Mode mode);
+  void CutToWritten();  // kOverwrite: drops what is left of the old content
+
   int fd_ = -1;
   int error_ = 0;
+  bool cut_at_close_ = false;
+  std::uint64_t written_ = 0;  // bytes written out so far
   std::string name_;
   std::filesystem::path host_;
   std::string buffer_;

@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
 #include "platform/run_time_error.h"
 #include "testkit/testkit.h"
 
@@ -73,6 +77,56 @@ TEST(TextReader, LongLineAcrossBufferRefills) {
   EXPECT_EQ(reader.ReadLine(4), "xxxx");
 }
 
+TEST(TextReader, ReadsPlainFilesOfWholeBuffersAndPipesToTheirEnds) {
+  testkit::ScratchDir scratch;
+  // 2048 lines of 128 bytes: exactly two buffers, so no read comes up short.
+  std::string line(126, 'x');
+  std::string text;
+  for (int i = 0; i < 2048; ++i) text += line + "\r\n";
+  testkit::WriteFile(scratch / "even.txt", text);
+  auto even = platform::TextReader::OpenOrThrow((scratch / "even.txt").string());
+  int lines = 0;
+  for (; !even.AtEnd(); ++lines) EXPECT_EQ(even.ReadLine(), line);
+  EXPECT_EQ(lines, 2048);
+
+  // A pipe may give less than was asked for long before its end.
+  fs::path fifo = scratch / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&fifo] {
+    std::FILE* out = std::fopen(fifo.c_str(), "w");
+    std::fputs("first\r\n", out);
+    std::fflush(out);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::fputs("second\r\n", out);
+    std::fclose(out);
+  });
+  auto piped = platform::TextReader::OpenOrThrow(fifo.string());
+  std::vector<std::string> got;
+  while (!piped.AtEnd()) got.push_back(piped.ReadLine());
+  writer.join();
+  EXPECT_EQ(got, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST(TextReader, OpensANameInAHeldDirectory) {
+  testkit::ScratchDir scratch;
+  fs::create_directories(scratch / "MSG1" / "SUB");
+  testkit::WriteFile(scratch / "MSG1" / "Msg01.dat", "one\r\ntwo\r\n");
+  platform::OpenDirectory dir(scratch / "MSG1");
+  ASSERT_TRUE(dir.IsOpen());
+  platform::TextReader reader;
+  ASSERT_TRUE(reader.OpenIn(dir, "Msg01.dat"));
+  EXPECT_EQ(reader.ReadLine(), "one");
+  EXPECT_EQ(reader.ReadLine(), "two");
+  EXPECT_TRUE(reader.AtEnd());
+  // The name is taken as it stands, and reports give the whole path.
+  EXPECT_FALSE(reader.OpenIn(dir, "MSG01.DAT"));
+  EXPECT_EQ(reader.error(), ENOENT);
+  EXPECT_EQ(reader.name(), (scratch / "MSG1" / "MSG01.DAT").string());
+  EXPECT_FALSE(reader.OpenIn(dir, "SUB"));  // a directory is no file
+  EXPECT_EQ(reader.error(), EACCES);
+  EXPECT_FALSE(platform::OpenDirectory(scratch / "none").IsOpen());
+}
+
 TEST(TextReader, NumbersAsHistoryFilesHoldThem) {
   testkit::ScratchDir scratch;
   testkit::WriteFile(scratch / "h.txt", "stamp\r\n1 22 -3 \r\n  \r\n 4 \r\nrest\r\n");
@@ -125,6 +179,31 @@ TEST(FileWriter, WritesCrLfAndReportsAFullDisk) {
   } catch (const platform::RunTimeError& e) {
     EXPECT_EQ(e.number, 101);
   }
+}
+
+TEST(FileWriter, OverwriteLeavesExactlyTheNewContent) {
+  testkit::ScratchDir scratch;
+  for (const std::string& old : {std::string(), std::string("x"), std::string(5000, 'o')}) {
+    fs::path path = scratch / "copy.txt";
+    fs::remove(path);
+    if (!old.empty()) testkit::WriteFile(path, old);
+    auto writer = platform::FileWriter::OverwriteOrThrow(path.string());
+    writer.WriteLine("new");
+    writer.Close();
+    EXPECT_EQ(testkit::ReadFile(path), "new\r\n") << old.size() << " bytes before";
+  }
+  // Left without Close (the run ends on another error): what was written stays, and no
+  // tail of the old content behind it.
+  testkit::WriteFile(scratch / "left.txt", std::string(5000, 'o'));
+  {
+    auto writer = platform::FileWriter::OverwriteOrThrow((scratch / "left.txt").string());
+    writer.WriteLine("part");
+  }
+  EXPECT_EQ(testkit::ReadFile(scratch / "left.txt"), "part\r\n");
+  // A device cannot be cut; it is simply written.
+  auto null = platform::FileWriter::OverwriteOrThrow("/dev/null");
+  null.WriteLine("gone");
+  EXPECT_NO_THROW(null.Close());
 }
 
 TEST(ReplacementFile, OldFileStaysUntilCommit) {
