@@ -64,7 +64,8 @@ bool SelfCopyCheck::IsMessageItself(std::string_view copy_name, std::string_view
 }
 
 void WriteCopy(const StoredMessage& message, std::string_view copy_name) {
-  platform::FileWriter copy = platform::FileWriter::CreateOrThrow(copy_name);
+  // Copies are made again over the copies of earlier runs: written over, not emptied first.
+  platform::FileWriter copy = platform::FileWriter::OverwriteOrThrow(copy_name);
   for (size_t i = 0; i < message.LineCount(); ++i) copy.WriteLine(message.Line(i));
   copy.Close();
 }

@@ -5,6 +5,7 @@
 #include "common/subdir_walk.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
+#include "platform/run_time_error.h"
 #include "platform/text_file.h"
 #include "q7files/copy.h"
 #include "q7files/match.h"
@@ -35,7 +36,9 @@ void PrintCredits() {
 // message whose buffers are reused for every file.
 class Extractor {
  public:
-  explicit Extractor(SelectionTable table) : table_(std::move(table)) {}
+  explicit Extractor(SelectionTable table) : table_(std::move(table)), matcher_(table_) {}
+  Extractor(const Extractor&) = delete;
+  Extractor& operator=(const Extractor&) = delete;
 
   // The path of the progress line is the directory that is entered next.
   void ProgressLine(const std::string& path) {
@@ -44,14 +47,18 @@ class Extractor {
   }
 
   void HandleDirectory() {
-    // The search gives each name exactly as it stands on the disk, so the file is opened by
-    // its Linux path, which spares the case-insensitive lookup of every name. The path is
-    // the one the walk entered, mapped as the copies' paths are, so that the two compare.
+    // The search gives each name exactly as it stands on the disk, so the file is opened
+    // by that name in the directory held open, which spares the case-insensitive lookup
+    // (and the walk along the whole path) for every file. The path is the one the walk
+    // entered, mapped as the copies' paths are, so that the two compare.
     auto host_dir = platform::HostPath(current_dir_.empty() ? "." : current_dir_);
-    std::string host_prefix = host_dir ? host_dir->string() + "/" : std::string();
+    std::filesystem::path dir_path = host_dir ? *host_dir : std::filesystem::path(".");
+    platform::OpenDirectory dir(dir_path);
+    if (!dir.IsOpen())
+      platform::ThrowFromErrno(dir.error(), "open", current_dir_, dir_path.string());
     SelfCopyCheck self_copy(host_dir ? *host_dir : std::filesystem::path());
     for (const std::string& name : common::FindMessageFiles("*.*")) {
-      HandleMessage(name, host_prefix + name, self_copy);
+      HandleMessage(dir, name, self_copy);
     }
   }
 
@@ -61,12 +68,11 @@ class Extractor {
   }
 
  private:
-  void HandleMessage(const std::string& name, const std::string& host_name,
+  void HandleMessage(const platform::OpenDirectory& dir, const std::string& name,
                      SelfCopyCheck& self_copy) {
-    common::OpenMessageFile(file_, host_name);
+    common::OpenMessageFileIn(file_, dir, name);
     ReadStoredMessage(file_, message_);
-    auto report = [](std::string_view line) { platform::Screen().Line(line); };
-    if (auto matched = MatchMessage(message_, name, table_, report)) {
+    if (auto matched = matcher_.Match(message_, name, report_)) {
       std::string copy_name = CopyName(table_[*matched], name);
       // A path that points back into the directory being read would turn the backup into
       // its own shortened copy; the backups are only ever read.
@@ -80,6 +86,8 @@ class Extractor {
   }
 
   SelectionTable table_;
+  MessageMatcher matcher_;
+  ReportSink report_ = [](std::string_view line) { platform::Screen().Line(line); };
   platform::TextReader file_;
   StoredMessage message_;
   std::string current_dir_;

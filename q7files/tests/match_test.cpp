@@ -70,6 +70,28 @@ TEST_F(MatchMessageTest, TextFoundInFourLinesGivesFourReportLines) {
             std::vector<std::string>(4, " ( MSG00001.DAT) - Matching in text:     MODEM"));
 }
 
+TEST_F(MatchMessageTest, TextCountsEachLineOnceAndNeverAcrossALineEnd) {
+  StoredMessage message = Message("815 B$ 230 SALE   QK1AB  QK0BBB 0312 Rig",
+                                  {"modem, modem, modem", "MO", "DEM", "", "MODEM"});
+  EXPECT_EQ(Match(message, {Line("TEXT=\"modem\"")}), 0u);
+  EXPECT_EQ(reports_,
+            std::vector<std::string>(2, " ( MSG00001.DAT) - Matching in text:     MODEM"));
+  EXPECT_EQ(Match(message, {Line("TEXT=\"ODEMM\"")}), std::nullopt);
+  EXPECT_TRUE(reports_.empty());
+}
+
+TEST_F(MatchMessageTest, OneMatcherKeepsNothingFromTheMessageBefore) {
+  SelectionTable table = {Line("TITLE=\"rig\" TEXT=\"modem\"")};
+  MessageMatcher matcher(table);
+  std::vector<std::string> reports;
+  auto sink = [&reports](std::string_view line) { reports.emplace_back(line); };
+  EXPECT_EQ(matcher.Match(kSale, "A", sink), 0u);
+  StoredMessage other = Message("816 B$ 230 SALE   QK1AB  QK0BBB 0312 Antenna", {"no such word"});
+  reports.clear();
+  EXPECT_EQ(matcher.Match(other, "B", sink), std::nullopt);
+  EXPECT_TRUE(reports.empty());
+}
+
 TEST_F(MatchMessageTest, AnyValueMatchesSilently) {
   EXPECT_EQ(Match(kSale, {Line(""), Line("TYPE=B$")}), 0u);
   EXPECT_TRUE(reports_.empty());
