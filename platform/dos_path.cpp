@@ -1,5 +1,7 @@
 #include "platform/dos_path.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,14 +78,20 @@ char CurrentDrive(const fs::path& cwd) {
 // The entry of `dir` named `name`: the exact name when it exists, else the first entry in
 // name order that matches without regard to case.
 std::optional<std::string> FindEntryName(const fs::path& dir, const std::string& name) {
-  std::error_code ec;
-  if (fs::symlink_status(dir / name, ec).type() != fs::file_type::not_found && !ec) return name;
+  struct stat st {};
+  if (::lstat((dir / name).c_str(), &st) == 0) return name;
+  // Read with readdir rather than a directory_iterator: this runs for every name that
+  // does not exist yet (each new file), and a path object per entry would cost far more
+  // than the comparison.
+  DIR* listing = ::opendir(dir.c_str());
+  if (!listing) return std::nullopt;
   std::optional<std::string> best;
-  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
-       it.increment(ec)) {
-    std::string candidate = it->path().filename().string();
-    if (SameNameIgnoringCase(candidate, name) && (!best || candidate < *best)) best = candidate;
+  while (const dirent* entry = ::readdir(listing)) {
+    std::string_view candidate(entry->d_name);
+    if (candidate == "." || candidate == "..") continue;
+    if (SameNameIgnoringCase(candidate, name) && (!best || candidate < *best)) best = std::string(candidate);
   }
+  ::closedir(listing);
   return best;
 }
 
