@@ -44,23 +44,30 @@ printf '%s\r\n' 'TYPE=B$' >"$work/read-only/q7files.dat"
 export DOS_ROOT="$root"
 
 # setsid: without a controlling terminal q7files writes its screen lines to standard
-# output, which hyperfine discards, as it does grep's.
+# output, which hyperfine discards, as it does grep's. The first three commands run as a
+# station runs q7files day after day, over the copies of the run before; the last one
+# as on the first day, with the copies of earlier runs removed before each run.
+remove_copies="find '$root/msys/files' -type f -newer '$work/read-only/q7files.dat' -delete"
 hyperfine --warmup 1 --runs "$runs" --export-json "$work/times.json" \
+  --prepare true --prepare true --prepare true --prepare "$remove_copies" \
   -n q7files "cd '$work/run' && setsid -w '$bin/q7files'" \
   -n "q7files, empty table" "cd '$work/read-only' && setsid -w '$bin/q7files'" \
-  -n "grep -c" "grep -c -i -r MODEM '$root/msys/mail.bak'"
+  -n "grep -c" "grep -c -i -r MODEM '$root/msys/mail.bak'" \
+  -n "q7files, first run" "cd '$work/run' && setsid -w '$bin/q7files'"
 
 mean() { jq -r --arg n "$1" '.results[] | select(.command == $n) | .mean' "$work/times.json"; }
 q7_time=$(mean q7files)
 read_time=$(mean "q7files, empty table")
 grep_time=$(mean "grep -c")
+first_time=$(mean "q7files, first run")
 copies=$(find "$root/msys/files" -newer "$work/read-only/q7files.dat" -type f | wc -l)
 awk -v c="$copies" -v f="$files" -v b="$bytes" -v q="$q7_time" -v r="$read_time" \
-  -v g="$grep_time" 'BEGIN {
+  -v g="$grep_time" -v n="$first_time" 'BEGIN {
   printf "tree: %d message files, %.1f MB\n", f, b / 1e6
   printf "q7files: %.3f s, %.0f messages/s (%d copies a run)\n", q, f / q, c
   printf "q7files, empty table: %.3f s, %.0f messages/s\n", r, f / r
   printf "grep -c: %.3f s, %.0f files/s\n", g, f / g
   printf "q7files / grep: %.2f (target at least 0.50)\n", g / q
   printf "q7files, empty table / grep: %.2f\n", g / r
+  printf "q7files, first run: %.3f s, %.0f messages/s, %.2f of grep\n", n, f / n, g / n
 }'
