@@ -30,10 +30,11 @@ class TmuxSession {
     return testkit::ReadFile(file);
   }
 
-  // Waits until the screen shows `text`; the screen as last seen.
+  // Waits until the screen shows `text`; the screen as last seen. The deadline (30 s) is
+  // generous, since a loaded machine or a sanitizer build may take a while.
   std::string WaitFor(const std::string& text) {
     std::string screen;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < kPolls; ++i) {
       screen = Screen();
       if (screen.find(text) != std::string::npos)
         break;
@@ -43,7 +44,7 @@ class TmuxSession {
   }
 
   bool WaitForEnd() {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < kPolls; ++i) {
       if (Tmux("has-session -t kwb") != 0)
         return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -52,6 +53,7 @@ class TmuxSession {
   }
 
  private:
+  static constexpr int kPolls = 300;  // every 100 ms
   static std::string Quoted(const std::string& text) { return "'" + text + "'"; }
   int Tmux(const std::string& arguments) {
     return std::system(("tmux -L " + socket_ + " " + arguments + " 2>/dev/null").c_str());
