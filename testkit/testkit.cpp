@@ -1,6 +1,7 @@
 #include "testkit/testkit.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
@@ -86,6 +87,13 @@ fs::path ProgramPath(const std::string& name) { return fs::path(QVX_BIN_DIR) / n
 fs::path SourcePath(const std::string& relative) { return fs::path(QVX_SOURCE_DIR) / relative; }
 
 std::vector<std::string> RunResult::OutLines() const { return DosLines(out); }
+
+std::vector<std::string> RunResult::OutLinesAfter(size_t count) const {
+  std::vector<std::string> lines = OutLines();
+  EXPECT_GE(lines.size(), count) << out;
+  if (lines.size() < count) return {};
+  return {lines.begin() + static_cast<std::ptrdiff_t>(count), lines.end()};
+}
 
 bool HaveFakeTime() { return std::system("command -v faketime >/dev/null 2>&1") == 0; }
 

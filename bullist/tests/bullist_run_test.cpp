@@ -58,11 +58,7 @@ class BullistRun : public ::testing::Test {
 
   // The console lines after the credits notice.
   static std::vector<std::string> AfterCredits(const testkit::RunResult& result) {
-    std::vector<std::string> lines = result.OutLines();
-    EXPECT_GE(lines.size(), kCreditLines) << result.out;
-    if (lines.size() < kCreditLines)
-      return {};
-    return {lines.begin() + kCreditLines, lines.end()};
+    return result.OutLinesAfter(kCreditLines);
   }
 
   testkit::ScratchDir root_;

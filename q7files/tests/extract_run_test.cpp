@@ -67,11 +67,8 @@ class ExtractRunTest : public ::testing::Test {
 
   // The console lines after the credits notice.
   static std::vector<std::string> AfterCredits(const testkit::RunResult& result) {
-    std::vector<std::string> lines = result.OutLines();
-    EXPECT_GE(lines.size(), kCredits.size());
-    EXPECT_EQ(lines.front(), kCredits.front());
-    lines.erase(lines.begin(), lines.begin() + std::min(lines.size(), kCredits.size()));
-    return lines;
+    EXPECT_TRUE(result.out.starts_with(kCredits.front())) << result.out;
+    return result.OutLinesAfter(kCredits.size());
   }
 
   testkit::ScratchDir scratch_;
