@@ -97,6 +97,19 @@ std::optional<std::string> FindEntryName(const fs::path& dir, const std::string&
 
 }  // namespace
 
+bool SameHostFile(const fs::path& a, const fs::path& b) {
+  struct stat sa {};
+  struct stat sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+bool SameFile(std::string_view dos_a, std::string_view dos_b) {
+  auto a = HostPath(dos_a);
+  auto b = HostPath(dos_b);
+  return a && b && SameHostFile(*a, *b);
+}
+
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {

@@ -38,4 +38,11 @@ std::string_view BaseName(std::string_view dos_path);
 // True when two names are equal without regard to ASCII letter case.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
+// True when two Linux paths name the same existing file (the same device and inode),
+// whatever links or spellings lead there; false when either does not exist.
+bool SameHostFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// SameHostFile for two DOS paths.
+bool SameFile(std::string_view dos_a, std::string_view dos_b);
+
 }  // namespace platform
