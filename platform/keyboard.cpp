@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/console.h"
+#include "platform/exit_cleanup.h"
 
 namespace platform {
 namespace {
@@ -31,7 +32,7 @@ struct termios saved_mode;
 volatile sig_atomic_t raw_active = 0;
 bool handlers_installed = false;
 
-void RestoreOnSignal(int signal_number) {
+void RestoreOnCrash(int signal_number) {
   RestoreKeyboard();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
@@ -41,8 +42,11 @@ void InstallRestoreHandlers() {
   if (handlers_installed) return;
   handlers_installed = true;
   std::atexit(RestoreKeyboard);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
-    std::signal(s, RestoreOnSignal);
+  // The ending signals go through the shared registry, so that a run's temporaries are
+  // removed as well, whichever handler was installed first.
+  OnEndingSignal(RestoreKeyboard);
+  for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
+    std::signal(s, RestoreOnCrash);
   }
 }
 

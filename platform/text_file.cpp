@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/dos_path.h"
+#include "platform/exit_cleanup.h"
 #include "platform/run_time_error.h"
 
 namespace fs = std::filesystem;
@@ -487,11 +488,15 @@ ReplacementFile::ReplacementFile(std::string_view dos_path) : name_(dos_path) {
   RemoveStaleTemporaries(target_);
   temporary_ = target_.parent_path() /
                ("." + target_.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
+  RegisterTemporary(temporary_);
   int fd;
   do {
     fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) ThrowFromErrno(errno, "create", name_, temporary_.string(), true);
+  if (fd < 0) {
+    ForgetTemporary(temporary_);
+    ThrowFromErrno(errno, "create", name_, temporary_.string(), true);
+  }
   if (exists) ::fchmod(fd, old.st_mode & 07777);
   writer_.Adopt(fd, name_, temporary_);
 }
@@ -508,7 +513,9 @@ void ReplacementFile::OpenStraight() {
 ReplacementFile::~ReplacementFile() {
   if (committed_) return;
   writer_.Abandon();
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (temporary_.empty()) return;
+  ::unlink(temporary_.c_str());
+  ForgetTemporary(temporary_);
 }
 
 void ReplacementFile::Commit() {
@@ -523,6 +530,7 @@ void ReplacementFile::Commit() {
     ThrowFromErrno(errno, "rename", name_, target_.string(), true);
   }
   committed_ = true;
+  ForgetTemporary(temporary_);
   SyncDirectory(target_.parent_path());
 }
 
