@@ -113,6 +113,12 @@ fs::path RealTarget(const fs::path& host) {
 // written straight.
 bool IsWrittenStraight(const struct stat& st) { return S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode); }
 
+// DOS does not rewrite a read-only file, and a rename would replace a file that the user
+// may not write only because the directory allows it: such a file is refused (EACCES).
+bool MayRewrite(const fs::path& target) {
+  return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 }  // namespace
 
 int OpenForReading(std::string_view dos_path, fs::path* host) {
@@ -152,6 +158,9 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     buffer_ = std::move(other.buffer_);
     start_ = other.start_;
     end_ = other.end_;
+    keep_ctrl_z_inside_ = other.keep_ctrl_z_inside_;
+    ctrl_z_inside_ = other.ctrl_z_inside_;
+    held_ctrl_z_ = other.held_ctrl_z_;
   }
   return *this;
 }
@@ -181,6 +190,8 @@ bool TextReader::Opened(int fd) {
   if (!buffer_) buffer_ = std::make_unique<char[]>(kReadBufferSize);
   start_ = end_ = 0;
   ended_ = false;
+  ctrl_z_inside_ = false;
+  held_ctrl_z_ = 0;
   return true;
 }
 
@@ -192,6 +203,33 @@ TextReader TextReader::OpenOrThrow(std::string_view dos_path) {
   return reader;
 }
 
+TextReader TextReader::OpenOrCreate(std::string_view dos_path, std::string_view initial_text,
+                                    bool* created) {
+  if (created) *created = false;
+  TextReader reader;
+  if (reader.Open(dos_path)) return reader;
+  if (reader.error() == ENOENT) {
+    FileWriter fresh;
+    if (fresh.Open(dos_path, FileWriter::Mode::kCreateNew)) {
+      try {
+        fresh.Write(initial_text);
+        fresh.Close();
+      } catch (const RunTimeError&) {
+        fresh.Abandon();
+        ::unlink(fresh.host_path().c_str());
+        throw;
+      }
+      if (created) *created = true;
+    } else if (fresh.error() != EEXIST) {
+      ThrowFromErrno(fresh.error(), "create", std::string(dos_path), HostText(dos_path), true);
+    }
+    // Created now, or by another run a moment ago; a link that leads nowhere stays
+    // missing and is reported so.
+    if (reader.Open(dos_path)) return reader;
+  }
+  ThrowFromErrno(reader.error(), "open", std::string(dos_path), HostText(dos_path));
+}
+
 void TextReader::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -199,6 +237,7 @@ void TextReader::Close() {
 
 bool TextReader::Fill() {
   if (ended_ || fd_ < 0) return false;
+  if (keep_ctrl_z_inside_) return FillKeepingCtrlZ();
   while (true) {
     ssize_t n = ::read(fd_, buffer_.get(), kReadBufferSize);
     if (n < 0 && errno == EINTR) continue;
@@ -220,6 +259,36 @@ bool TextReader::Fill() {
   }
 }
 
+bool TextReader::FillKeepingCtrlZ() {
+  // The Ctrl-Zs that ended the last block go first, as it is now known that more follows
+  // them (all of them Ctrl-Zs; they are the end mark if nothing else follows).
+  size_t held = std::exchange(held_ctrl_z_, 0);
+  std::memset(buffer_.get(), kCtrlZ, held);
+  while (true) {
+    ssize_t n = ::read(fd_, buffer_.get() + held, kReadBufferSize - held);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ThrowFromErrno(errno, "read", name_, name_);
+    start_ = end_ = 0;
+    if (n == 0) {
+      ended_ = true;
+      return false;
+    }
+    size_t filled = held + static_cast<size_t>(n);
+    size_t data_end = filled;
+    while (data_end > 0 && buffer_[data_end - 1] == kCtrlZ) --data_end;
+    if (data_end == 0 && filled < kReadBufferSize) {
+      held = filled;  // Ctrl-Zs only so far: the next read tells what they are
+      continue;
+    }
+    // A block of nothing but Ctrl-Zs is given as text: no end mark is that long.
+    if (data_end == 0) data_end = filled;
+    held_ctrl_z_ = filled - data_end;
+    end_ = data_end;
+    if (std::memchr(buffer_.get(), kCtrlZ, end_)) ctrl_z_inside_ = true;
+    return true;
+  }
+}
+
 int TextReader::PeekByte() {
   if (start_ == end_ && !Fill()) return -1;
   return static_cast<unsigned char>(buffer_[start_]);
@@ -229,13 +298,14 @@ void TextReader::ReadLine(std::string& line, size_t width) {
   line.clear();
   size_t raw_length = 0;  // characters of the line before its end, CR included
   char last = 0;
+  // Keep one character past the width, to tell a CR of the line end from text.
+  const size_t keep = width == kWholeLine ? kWholeLine : width + 1;
   while (start_ < end_ || Fill()) {
     const char* data = buffer_.get() + start_;
     size_t available = end_ - start_;
     const char* newline = static_cast<const char*>(std::memchr(data, '\n', available));
     size_t segment = newline ? static_cast<size_t>(newline - data) : available;
-    // Keep one character past the width, to tell a CR of the line end from text.
-    if (line.size() <= width) line.append(data, std::min(segment, width + 1 - line.size()));
+    if (line.size() < keep) line.append(data, std::min(segment, keep - line.size()));
     if (segment > 0) last = data[segment - 1];
     raw_length += segment;
     if (newline) {
@@ -296,6 +366,7 @@ void TextReader::Rewind() {
   if (::lseek(fd_, 0, SEEK_SET) < 0) ThrowFromErrno(errno, "seek", name_, name_);
   start_ = end_ = 0;
   ended_ = false;
+  held_ctrl_z_ = 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -342,6 +413,8 @@ int FileWriter::OpenFlags(Mode mode) {
       return O_WRONLY | O_APPEND;
     case Mode::kOverwrite:
       return O_WRONLY | O_CREAT;
+    case Mode::kCreateNew:
+      return O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
   }
   return O_WRONLY;
 }
@@ -349,6 +422,14 @@ int FileWriter::OpenFlags(Mode mode) {
 FileWriter FileWriter::CreateOrThrow(std::string_view dos_path) {
   FileWriter writer;
   if (!writer.Open(dos_path, Mode::kCreate)) {
+    ThrowFromErrno(writer.error(), "create", std::string(dos_path), HostText(dos_path), true);
+  }
+  return writer;
+}
+
+FileWriter FileWriter::CreateNewOrThrow(std::string_view dos_path) {
+  FileWriter writer;
+  if (!writer.Open(dos_path, Mode::kCreateNew)) {
     ThrowFromErrno(writer.error(), "create", std::string(dos_path), HostText(dos_path), true);
   }
   return writer;
@@ -475,15 +556,29 @@ void ByteReader::Close() {
 // ---------------------------------------------------------------------------------------
 // ReplacementFile
 
-ReplacementFile::ReplacementFile(std::string_view dos_path) : name_(dos_path) {
+ReplacementFile::ReplacementFile(std::string_view dos_path, Links links) : name_(dos_path) {
   auto host = HostPath(dos_path);
   if (!host) throw RunTimeError{kPathNotFound, "create " + name_};
-  target_ = RealTarget(*host);
   struct stat old {};
-  const bool exists = ::stat(target_.c_str(), &old) == 0;
+  bool exists;
+  if (links == Links::kThisName) {
+    std::error_code ec;
+    target_ = fs::absolute(*host, ec);
+    exists = ::lstat(target_.c_str(), &old) == 0;
+  } else {
+    target_ = RealTarget(*host);
+    exists = ::stat(target_.c_str(), &old) == 0;
+  }
   if (exists && IsWrittenStraight(old)) {
     OpenStraight();
     return;
+  }
+  // A link replaced by the new file keeps nothing of itself: no mode to copy, no right to
+  // ask about (the right to replace it is the directory's).
+  if (exists && S_ISLNK(old.st_mode)) {
+    exists = false;
+  } else if (exists && !MayRewrite(target_)) {
+    ThrowFromErrno(EACCES, "create", name_, target_.string(), true);
   }
   RemoveStaleTemporaries(target_);
   temporary_ = target_.parent_path() /
@@ -494,8 +589,9 @@ ReplacementFile::ReplacementFile(std::string_view dos_path) : name_(dos_path) {
     fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
+    int error = errno;
     ForgetTemporary(temporary_);
-    ThrowFromErrno(errno, "create", name_, temporary_.string(), true);
+    ThrowFromErrno(error, "create", name_, temporary_.string(), true);
   }
   if (exists) ::fchmod(fd, old.st_mode & 07777);
   writer_.Adopt(fd, name_, temporary_);
@@ -532,6 +628,62 @@ void ReplacementFile::Commit() {
   committed_ = true;
   ForgetTemporary(temporary_);
   SyncDirectory(target_.parent_path());
+}
+
+// ---------------------------------------------------------------------------------------
+// NamedTemporary
+
+NamedTemporary::NamedTemporary(std::string_view dos_path) : name_(dos_path) {
+  auto host = HostPath(dos_path);
+  if (!host) throw RunTimeError{kPathNotFound, "create " + name_};
+  std::error_code ec;
+  host_ = fs::absolute(*host, ec);
+  RemoveLeftover();
+  RegisterTemporary(host_);
+  int fd;
+  do {
+    fd = ::open(host_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    int error = errno;
+    ForgetTemporary(host_);
+    ThrowFromErrno(error, "create", name_, host_.string(), true);
+  }
+  struct stat st {};
+  ::fstat(fd, &st);
+  device_ = st.st_dev;
+  inode_ = st.st_ino;
+  writer_.Adopt(fd, name_, host_);
+}
+
+NamedTemporary::~NamedTemporary() {
+  if (moved_) return;
+  writer_.Abandon();
+  if (IsStillOurs()) ::unlink(host_.c_str());
+  ForgetTemporary(host_);
+}
+
+void NamedTemporary::RemoveLeftover() const {
+  struct stat st {};
+  if (::lstat(host_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(host_.c_str());
+}
+
+bool NamedTemporary::IsStillOurs() const {
+  struct stat st {};
+  return ::lstat(host_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_;
+}
+
+void NamedTemporary::Close() {
+  if (!writer_.IsOpen()) return;
+  writer_.Sync();
+  writer_.Close();
+}
+
+void NamedTemporary::MoveOver(std::string_view target) {
+  Close();
+  platform::MoveOver(name_, target);
+  moved_ = true;
+  ForgetTemporary(host_);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -586,6 +738,9 @@ void MoveOver(std::string_view from, std::string_view to) {
   fs::path target = RealTarget(*host_to);
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists && !IsWrittenStraight(old) && !MayRewrite(target)) {
+    ThrowFromErrno(EACCES, "rename", place, target.string(), true);
+  }
   if (!exists || !IsWrittenStraight(old)) {
     if (exists) ::chmod(host_from->c_str(), old.st_mode & 07777);
     if (::rename(host_from->c_str(), target.c_str()) == 0) {
@@ -613,6 +768,12 @@ bool FileExists(std::string_view dos_path) {
   if (fd < 0) return false;
   ::close(fd);
   return true;
+}
+
+bool NameExists(std::string_view dos_path) {
+  auto host = HostPath(dos_path);
+  struct stat st {};
+  return host && ::lstat(host->c_str(), &st) == 0;
 }
 
 void SyncDirectory(const fs::path& host_dir) {

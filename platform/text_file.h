@@ -15,6 +15,9 @@
 namespace platform {
 
 constexpr size_t kTextLineWidth = 255;
+// The width that reads a line whole, however long: for a file that a program consumes or
+// rewrites, where a cut line would be lost.
+constexpr size_t kWholeLine = static_cast<size_t>(-1);
 
 // Opens an existing file for reading, mapping the DOS path. Returns the descriptor, or
 // -1 with errno set (ENOENT also for a drive without a root).
@@ -58,6 +61,13 @@ class TextReader {
   bool OpenIn(const OpenDirectory& dir, std::string_view name);
   // Opens the file or ends the program with the run-time error report.
   static TextReader OpenOrThrow(std::string_view dos_path);
+  // Opens the file; one that does not exist yet is first created holding `initial_text`,
+  // exclusively and never through a link (a run that creates it at the same moment wins,
+  // and its file is opened). A file that exists but will not open ends the program with
+  // the run-time error before anything is created, so that a list or history that the
+  // user may not read is never made anew over its lines. `created` tells which it was.
+  static TextReader OpenOrCreate(std::string_view dos_path, std::string_view initial_text = {},
+                                 bool* created = nullptr);
 
   bool IsOpen() const { return fd_ >= 0; }
   int error() const { return error_; }
@@ -97,10 +107,17 @@ class TextReader {
   // Starts reading again from the first line.
   void Rewind();
 
+  // For a file that a program consumes or rewrites: a Ctrl-Z ends the text only when
+  // nothing but Ctrl-Zs follow it (the DOS end mark); one before that is a character of
+  // its line, and CtrlZInside() tells that the text held one.
+  void KeepCtrlZInside() { keep_ctrl_z_inside_ = true; }
+  bool CtrlZInside() const { return ctrl_z_inside_; }
+
  private:
   // Reads the next block; false at the end of the text. A Ctrl-Z is looked for once per
   // block: the text ends before it.
   bool Fill();
+  bool FillKeepingCtrlZ();
   bool Opened(int fd);  // takes the result of an open
   int PeekByte();  // -1 at the end of the text (end of data or Ctrl-Z)
 
@@ -112,6 +129,9 @@ class TextReader {
   std::unique_ptr<char[]> buffer_;
   size_t start_ = 0;
   size_t end_ = 0;
+  bool keep_ctrl_z_inside_ = false;
+  bool ctrl_z_inside_ = false;
+  size_t held_ctrl_z_ = 0;  // Ctrl-Zs at the end of the last block, maybe the end mark
 };
 
 // A file written through a buffer. Text lines end with CR LF. Any failing write ends
@@ -121,8 +141,10 @@ class FileWriter {
   // kOverwrite gives the result of kCreate, but writes over the old content from its
   // start and cuts the file to what was written when it is closed: a file that gets about
   // the same content again keeps its disk blocks, where emptying it first would free them
-  // and force the next content to the disk at close (as ext4 does).
-  enum class Mode { kCreate, kAppend, kOverwrite };
+  // and force the next content to the disk at close (as ext4 does). kCreateNew creates a
+  // file that does not exist yet, exclusively and never through a link: a name that holds
+  // anything, a link that leads nowhere included, fails with EEXIST (error 5).
+  enum class Mode { kCreate, kAppend, kOverwrite, kCreateNew };
 
   FileWriter() = default;
   ~FileWriter();
@@ -135,6 +157,7 @@ class FileWriter {
   // with `error()` set when it cannot.
   bool Open(std::string_view dos_path, Mode mode);
   static FileWriter CreateOrThrow(std::string_view dos_path);
+  static FileWriter CreateNewOrThrow(std::string_view dos_path);
   static FileWriter AppendOrThrow(std::string_view dos_path);
   static FileWriter OverwriteOrThrow(std::string_view dos_path);
   // Takes over an open descriptor (used for replacement files).
@@ -195,11 +218,19 @@ class ByteReader {
 // only by Commit: until then, and whatever happens, the old file stays whole. A
 // replacement that is dropped without Commit removes its temporary. Temporaries that a
 // killed run left behind are removed the next time the same file is replaced. A character
-// device or a pipe (say, a link to /dev/null) is written straight, never replaced.
+// device or a pipe (say, a link to /dev/null) is written straight, never replaced. A file
+// that the user may not write is not replaced (run-time error 5, as DOS refuses to
+// rewrite a read-only file), though the directory would allow it.
 class ReplacementFile {
  public:
+  // What a symbolic link at the name stands for. kRealFile: the file behind it is
+  // replaced (a station may keep a history on another disk). kThisName: the link itself
+  // is replaced by the new file, for outputs that must never land outside their
+  // directory.
+  enum class Links { kRealFile, kThisName };
+
   // Creates the temporary for `dos_path`; run-time error when it cannot.
-  explicit ReplacementFile(std::string_view dos_path);
+  explicit ReplacementFile(std::string_view dos_path, Links links = Links::kRealFile);
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -220,6 +251,38 @@ class ReplacementFile {
   bool committed_ = false;
 };
 
+// A temporary under a fixed name that the station knows (such as the one a program's
+// help text promises), built and then moved over the file it replaces. It is created
+// exclusively and never through a link. A plain file of that name can only be left by a
+// killed run (the program's lock keeps a second live run out): it is removed by its name
+// first, which never follows a link. Anything else of that name, a link above all, is
+// left alone and ends the run with run-time error 5. Dropped before MoveOver, or when a
+// signal ends the run, the temporary is removed.
+class NamedTemporary {
+ public:
+  explicit NamedTemporary(std::string_view dos_path);
+  ~NamedTemporary();
+  NamedTemporary(const NamedTemporary&) = delete;
+  NamedTemporary& operator=(const NamedTemporary&) = delete;
+
+  FileWriter& writer() { return writer_; }
+  // Forces the content to the disk and closes the file; run-time error on failure.
+  void Close();
+  // Closes the file if still open and puts it in the place of `target` (see MoveOver).
+  void MoveOver(std::string_view target);
+
+ private:
+  void RemoveLeftover() const;
+  bool IsStillOurs() const;
+
+  std::string name_;
+  std::filesystem::path host_;
+  FileWriter writer_;
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
+  bool moved_ = false;
+};
+
 // Erases a file; run-time error when it cannot (2 when it does not exist).
 void EraseFile(std::string_view dos_path);
 // Gives a file a new name; run-time error when it cannot (5 when the new name exists).
@@ -229,10 +292,13 @@ void ReplaceByRename(std::string_view from, std::string_view to);
 // Puts the file `from` in the place of `to` in one step: `to` is the old file or the new
 // one at every moment. The real file behind a link is replaced and keeps its mode.
 // Across file systems the content is copied through a ReplacementFile and `from` erased
-// afterwards. Run-time error when it cannot.
+// afterwards. Run-time error when it cannot (5 when the user may not write `to`).
 void MoveOver(std::string_view from, std::string_view to);
 // True when the path names an existing plain file that can be opened for reading.
 bool FileExists(std::string_view dos_path);
+// True when anything stands at the path's name: a file, a directory, or a symbolic link,
+// one that leads nowhere included.
+bool NameExists(std::string_view dos_path);
 // Forces a directory's entries to the disk.
 void SyncDirectory(const std::filesystem::path& host_dir);
 

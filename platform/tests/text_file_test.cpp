@@ -77,6 +77,68 @@ TEST(TextReader, LongLineAcrossBufferRefills) {
   EXPECT_EQ(reader.ReadLine(4), "xxxx");
 }
 
+// A file that is consumed or rewritten is read whole: long lines, and a Ctrl-Z inside the
+// text as a character; only Ctrl-Zs with nothing after them are the end mark, also where
+// they straddle two blocks of the reader (131072 bytes).
+TEST(TextReader, KeepsEveryByteForARewrite) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+    bool ctrl_z_inside;
+  };
+  const size_t block = 1 << 17;
+  const std::string x(block - 3, 'x');
+  const std::string z3(3, '\x1a');
+  const Case cases[] = {
+      {"InsideLine", "a\x1a" "b\r\nc\r\n\x1a", {"a\x1a" "b", "c"}, true},
+      {"EndMarkOnly", "a\r\n\x1a\x1a", {"a"}, false},
+      {"LongLine", std::string(300000, 'l') + "\r\nn", {std::string(300000, 'l'), "n"}, false},
+      {"AcrossBlocksThenText", x + z3 + z3 + "y\r\n", {x + z3 + z3 + "y"}, true},
+      {"AcrossBlocksAtTheEnd", x + z3 + z3, {x}, false},
+      {"MoreThanABlockOfThem", std::string(200000, '\x1a') + "z",
+       {std::string(200000, '\x1a') + "z"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::ScratchDir scratch;
+    testkit::WriteFile(scratch / "f.txt", c.bytes);
+    auto reader = platform::TextReader::OpenOrThrow((scratch / "f.txt").string());
+    reader.KeepCtrlZInside();
+    std::vector<std::string> lines;
+    while (!reader.AtEnd() && lines.size() < 5) {
+      lines.push_back(reader.ReadLine(platform::kWholeLine));
+    }
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(reader.CtrlZInside(), c.ctrl_z_inside);
+    reader.Rewind();
+    std::string straddling;
+    EXPECT_EQ(reader.ReadLineView(straddling, platform::kWholeLine), c.lines.front());
+  }
+}
+
+// A list that is missing is created with its first content; one that cannot be opened, or
+// a link that leads nowhere, is never created anew.
+TEST(TextReader, OpenOrCreateCreatesOnlyWhatIsMissing) {
+  testkit::ScratchDir scratch;
+  bool created = false;
+  auto fresh = platform::TextReader::OpenOrCreate((scratch / "new.lst").string(), "\r\n", &created);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(testkit::ReadFile(scratch / "new.lst"), "\r\n");
+  auto again = platform::TextReader::OpenOrCreate((scratch / "new.lst").string(), "x", &created);
+  EXPECT_FALSE(created);
+  EXPECT_EQ(testkit::ReadFile(scratch / "new.lst"), "\r\n");
+
+  fs::create_symlink("elsewhere/none", scratch / "dangling.lst");
+  try {
+    platform::TextReader::OpenOrCreate((scratch / "dangling.lst").string());
+    ADD_FAILURE() << "opened a link that leads nowhere";
+  } catch (const platform::RunTimeError& error) {
+    EXPECT_EQ(error.number, platform::kFileNotFound);
+  }
+  EXPECT_FALSE(fs::exists(scratch / "elsewhere"));
+}
+
 TEST(TextReader, ReadsPlainFilesOfWholeBuffersAndPipesToTheirEnds) {
   testkit::ScratchDir scratch;
   // 2048 lines of 128 bytes: exactly two buffers, so no read comes up short.
