@@ -6,21 +6,24 @@
 namespace msgsplit {
 namespace {
 
+// The files are read whole, every line however long, with a Ctrl-Z inside the text
+// seen rather than taken for the end: the run moves their lines and erases the message
+// list, so nothing may be left behind.
+platform::TextReader OpenWhole(platform::TextReader reader) {
+  reader.KeepCtrlZInside();
+  return reader;
+}
+
 // Opens a running list; a list that does not exist yet is created holding one empty line.
 platform::TextReader OpenRunningList(std::string_view name) {
-  platform::TextReader list;
-  if (list.Open(name)) return list;
-  platform::FileWriter fresh = platform::FileWriter::CreateOrThrow(name);
-  fresh.WriteLine();
-  fresh.Close();
-  return platform::TextReader::OpenOrThrow(name);
+  return OpenWhole(platform::TextReader::OpenOrCreate(name, "\r\n"));
 }
 
 // Copies every line, the last one included: an empty file gives one empty line.
 void CopyLines(platform::TextReader& from, platform::FileWriter& to) {
   std::string line;
   do {
-    from.ReadLine(line);
+    from.ReadLine(line, platform::kWholeLine);
     to.WriteLine(line);
   } while (!from.AtEnd());
 }
@@ -29,14 +32,19 @@ void SortLines(platform::TextReader& messages, platform::FileWriter& bulletins,
                platform::FileWriter& others) {
   std::string line;
   do {
-    messages.ReadLine(line);
+    messages.ReadLine(line, platform::kWholeLine);
     (IsBulletinLine(line) ? bulletins : others).WriteLine(line);
   } while (!messages.AtEnd());
 }
 
-void SyncAndClose(platform::FileWriter& file) {
-  file.Sync();
-  file.Close();
+// A Ctrl-Z moved into a running list would end that list for every DOS reader there, and
+// all lines added after it would be hidden from them for good. The run stops instead,
+// changing nothing, and names the file so that the character can be taken out.
+bool ReportCtrlZInside(const platform::TextReader& file, std::string_view name) {
+  if (!file.CtrlZInside()) return false;
+  platform::Console().Line(std::string(name) +
+                           " holds a Ctrl-Z before its end; nothing was changed.");
+  return true;
 }
 
 }  // namespace
@@ -49,30 +57,34 @@ bool IsBulletinLine(std::string_view line) {
 int Run(const std::vector<std::string>&) {
   platform::ConsoleStream& out = platform::Console();
   out.Line("Creating files........");
-  platform::TextReader messages = platform::TextReader::OpenOrThrow(kMessageList);
+  platform::TextReader messages = OpenWhole(platform::TextReader::OpenOrThrow(kMessageList));
   platform::TextReader bull = OpenRunningList(kBullList);
   platform::TextReader sp = OpenRunningList(kSpList);
-  platform::FileWriter new_bull = platform::FileWriter::CreateOrThrow(kNewBullList);
-  platform::FileWriter new_sp = platform::FileWriter::CreateOrThrow(kNewSpList);
+  platform::NamedTemporary new_bull(kNewBullList);
+  platform::NamedTemporary new_sp(kNewSpList);
 
   out.Line("Initializing bull file.");
-  CopyLines(bull, new_bull);
+  CopyLines(bull, new_bull.writer());
   out.Line("Initializing sp file.");
-  CopyLines(sp, new_sp);
+  CopyLines(sp, new_sp.writer());
   out.Line("Reading in msglist.dat file");
-  SortLines(messages, new_bull, new_sp);
+  SortLines(messages, new_bull.writer(), new_sp.writer());
+  if (ReportCtrlZInside(bull, kBullList) || ReportCtrlZInside(sp, kSpList) ||
+      ReportCtrlZInside(messages, kMessageList)) {
+    return kCtrlZInsideExit;
+  }
 
   out.Line("Closing files.......");
   messages.Close();
   bull.Close();
   sp.Close();
-  SyncAndClose(new_bull);
-  SyncAndClose(new_sp);
+  new_bull.Close();
+  new_sp.Close();
   // The new lists replace the old ones each in one step, and the message list goes only
   // after both: a run that stops anywhere here loses no line (at worst the next run
   // sorts msglist.dat a second time).
-  platform::MoveOver(kNewBullList, kBullList);
-  platform::MoveOver(kNewSpList, kSpList);
+  new_bull.MoveOver(kBullList);
+  new_sp.MoveOver(kSpList);
   platform::EraseFile(kMessageList);
 
   out.Line("Thank you for using the QVX utilities!  73 de Kelv");

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/console.h"
+#include "platform/dos_path.h"
 #include "platform/keyboard.h"
 #include "platform/run_time_error.h"
 #include "platform/text_file.h"
@@ -38,14 +39,17 @@ std::string InputName(const std::vector<std::string>& args) {
   return typed.value_or("");
 }
 
-// Copies the lines that stay into the temporary and reports each dropped one.
+// Copies the lines that stay into the temporary and reports each dropped one. Lines are
+// read whole and a Ctrl-Z inside the text is kept where it stands: the file is rewritten,
+// so a cut line or a text stopped at a stray Ctrl-Z would lose what follows, while a
+// Ctrl-Z kept in its place leaves every reader of the file seeing what it saw before.
 std::int64_t DropTwins(platform::TextReader& input, platform::FileWriter& kept) {
   platform::ConsoleStream& out = platform::Console();
   std::string previous(kStartingLine);
   std::string line;
   std::int64_t dropped = 0;
   do {
-    input.ReadLine(line);
+    input.ReadLine(line, platform::kWholeLine);
     if (TwinTest(previous, line)) {
       out.Line("Match found....");
       ++dropped;
@@ -71,18 +75,24 @@ int Run(const std::vector<std::string>& args) {
   std::string name = InputName(args);
   if (name.empty()) throw platform::RunTimeError{platform::kFileNotFound, "open (no input name)"};
 
+  // The temporary is made anew over a leftover of its name: as the input, it would be
+  // gone before it was read.
+  if (platform::SameFile(name, kTemporaryName)) {
+    platform::Console().Line(std::string(kTemporaryName) +
+                             " is this program's temporary file; it cannot be the input.");
+    return platform::kAccessDenied;
+  }
   platform::TextReader input = platform::TextReader::OpenOrThrow(name);
-  platform::FileWriter kept = platform::FileWriter::CreateOrThrow(kTemporaryName);
+  input.KeepCtrlZInside();
+  platform::NamedTemporary kept(kTemporaryName);
   platform::Console().Line(kBanner);
   platform::Console().Line(kRuleLine);
-  std::int64_t dropped = DropTwins(input, kept);
+  std::int64_t dropped = DropTwins(input, kept.writer());
   input.Close();
-  kept.Sync();
-  kept.Close();
 
   // The kept lines take the input's place in one step, so that at every moment the input
   // name holds either the old lines or the new ones.
-  platform::MoveOver(kTemporaryName, name);
+  kept.MoveOver(name);
   platform::Console().Line(std::to_string(dropped) + " Match(es) found and deleted in " + name + ".");
   return 0;
 }

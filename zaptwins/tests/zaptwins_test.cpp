@@ -54,7 +54,16 @@ INSTANTIATE_TEST_SUITE_P(
                  DosText({"#### ***** )))((($$$@@@%%%!!!&&&(((+++ ", "x"}), DosText({"x"}), 1},
         DropCase{"CaseMatters", DosText({"abc", "ABC"}), DosText({"abc", "ABC"}), 0},
         DropCase{"NoTwins", "one\ntwo\n", DosText({"one", "two"}), 0},
-        DropCase{"EmptyFile", "", DosText({""}), 0}),
+        DropCase{"EmptyFile", "", DosText({""}), 0},
+        // The file is rewritten: a line is compared and kept whole, however long.
+        DropCase{"LongLinesWhole", DosText({std::string(300, 'x'), std::string(300, 'x'),
+                                            std::string(300, 'x') + "y"}),
+                 DosText({std::string(300, 'x'), std::string(300, 'x') + "y"}), 1},
+        // A Ctrl-Z inside the text stays where it stood, with every line after it; one at
+        // the very end is the DOS end mark.
+        DropCase{"CtrlZInsideKept", "a\x1a b\r\nc\r\nc\r\n\x1a\x1a",
+                 DosText({"a\x1a b", "c"}), 1},
+        DropCase{"CtrlZLineKept", "a\r\n\x1a\r\nb\r\n", DosText({"a", "\x1a", "b"}), 0}),
     [](const auto& case_info) { return case_info.param.name; });
 
 TEST(Zaptwins, AsksForTheNameWithoutAParameter) {
@@ -99,14 +108,60 @@ TEST(Zaptwins, LongLinuxNameIsNotCut) {
   EXPECT_EQ(testkit::ReadFile(dir / "a-long-file-"), DosText({"other"}));
 }
 
-TEST(Zaptwins, FullDiskLeavesTheInputWhole) {
+// A plain dupes.du# is what a killed run leaves and is made anew; a link planted there is
+// never followed: nothing outside is written, and the input stays a plain file.
+TEST(Zaptwins, TemporaryNameIsNeverFollowed) {
+  struct Planted {
+    const char* name;
+    std::string link_to;  // empty: a plain leftover
+    int exit_code;
+  };
+  for (const Planted& c : {Planted{"leftover", "", 0}, Planted{"link", "../victim", 5},
+                           Planted{"dangling", "../nothing", 5},
+                           Planted{"device", "/dev/full", 5}}) {
+    SCOPED_TRACE(c.name);
+    testkit::ScratchDir scratch;
+    const fs::path dir = scratch / "work";
+    fs::create_directories(dir);
+    testkit::WriteFile(scratch / "victim", "someone else's\n");
+    std::string original = DosText({"a", "a", "b"});
+    testkit::WriteFile(dir / "list.txt", original);
+    if (c.link_to.empty()) {
+      testkit::WriteFile(dir / "dupes.du#", "half of an earlier run");
+    } else {
+      fs::create_symlink(c.link_to, dir / "dupes.du#");
+    }
+    auto run = testkit::Run({.program = "zaptwins", .args = {"list.txt"}, .cwd = dir});
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.out;
+    EXPECT_EQ(testkit::ReadFile(scratch / "victim"), "someone else's\n");
+    EXPECT_FALSE(testkit::Exists(scratch / "nothing"));
+    EXPECT_FALSE(fs::is_symlink(dir / "list.txt"));
+    if (c.exit_code == 0) {
+      EXPECT_EQ(testkit::ReadFile(dir / "list.txt"), DosText({"a", "b"}));
+      EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "dupes.du#")));
+    } else {
+      EXPECT_EQ(run.OutLines().back(), "Runtime error 5 at create dupes.du#.");
+      EXPECT_EQ(testkit::ReadFile(dir / "list.txt"), original);
+      EXPECT_TRUE(fs::is_symlink(dir / "dupes.du#"));
+    }
+  }
+}
+
+// The temporary as the input would be replaced before it was read: refused, whatever name
+// leads there.
+TEST(Zaptwins, OwnTemporaryAsInputIsRefused) {
   testkit::ScratchDir dir;
-  std::string original = DosText({"a", "a", "b"});
-  testkit::WriteFile(dir / "list.txt", original);
-  fs::create_symlink("/dev/full", dir / "dupes.du#");
-  auto run = testkit::Run({.program = "zaptwins", .args = {"list.txt"}, .cwd = dir.path()});
-  EXPECT_EQ(run.exit_code, 101) << run.out;
-  EXPECT_EQ(testkit::ReadFile(dir / "list.txt"), original);
+  std::string original = DosText({"a", "a"});
+  testkit::WriteFile(dir / "dupes.du#", original);
+  fs::create_symlink("dupes.du#", dir / "link.srt");
+  for (std::string name : {"dupes.du#", "DUPES.DU#", "link.srt"}) {
+    auto run = testkit::Run({.program = "zaptwins", .args = {name}, .cwd = dir.path()});
+    EXPECT_EQ(run.exit_code, 5) << name;
+    EXPECT_EQ(run.OutLines(), std::vector<std::string>{"dupes.du# is this program's temporary "
+                                                       "file; it cannot be the input."});
+    EXPECT_EQ(testkit::ReadFile(dir / "dupes.du#"), original);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.srt"));
+  }
 }
 
 TEST(Zaptwins, InputInAnotherDirectoryKeepsItsModeAndLink) {
