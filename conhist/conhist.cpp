@@ -79,13 +79,11 @@ int ReportOutputOverInput() {
 // created empty and taken as new; one that exists but cannot be opened ends the run,
 // since creating it anew would lose it.
 HistoryHeader OpenHistory(platform::TextReader& history_in) {
-  if (history_in.Open(kHistoryFile))
+  bool created = false;
+  history_in = platform::TextReader::OpenOrCreate(kHistoryFile, {}, &created);
+  if (!created)
     return ReadHistoryHeader(history_in);
-  if (history_in.error() != ENOENT) {
-    platform::ThrowFromErrno(history_in.error(), "open", kHistoryFile, kHistoryFile);
-  }
-  platform::FileWriter created = platform::FileWriter::CreateOrThrow(kHistoryFile);
-  created.Close();
+  history_in.Close();
   return HistoryHeader{std::string(common::kNoStamp), 1};
 }
 

@@ -9,27 +9,13 @@ namespace {
 // Stamps of this length or shorter are no time stamp: a new or damaged history.
 constexpr size_t kShortestStamp = 3;
 
-void CreateEmptyHistory() {
-  platform::FileWriter created = platform::FileWriter::CreateOrThrow(kHistoryName);
-  created.Close();
-}
-
 }  // namespace
 
 platform::TextReader OpenHistory(ForwardingHistory& history) {
-  platform::TextReader in;
-  if (in.Open(kHistoryName)) {
-    in.ReadLine(history.stamp, common::kStampWidth);
-    return in;
-  }
-  platform::DirEntry entry;
-  if (platform::StatEntry(kHistoryName, entry)) {
-    // It is there but will not open: creating it anew would wipe its counts.
-    platform::ThrowFromErrno(in.error(), "open", std::string(kHistoryName),
-                             std::string(kHistoryName));
-  }
-  CreateEmptyHistory();
-  history.stamp = std::string(common::kNoStamp);
+  // A history that is there but will not open ends the run: creating it anew would wipe
+  // its counts. A new one is empty, and its stamp too short to be one.
+  platform::TextReader in = platform::TextReader::OpenOrCreate(kHistoryName);
+  in.ReadLine(history.stamp, common::kStampWidth);
   return in;
 }
 
