@@ -7,10 +7,13 @@
 namespace z3k {
 
 bool ConfirmOverwrite(const RunState& state, Ui& ui) {
+  const std::string path = FilePath(state.output_dir, state.output_name);
   platform::DirEntry entry;
   // A file that exists counts even when it cannot be read: it is still somebody's data.
-  bool exists = platform::StatEntry(FilePath(state.output_dir, state.output_name), entry) &&
-                (entry.attributes & platform::kAttrDirectory) == 0;
+  // So does a link, one that leads nowhere included, which the output replaces.
+  bool is_directory = platform::StatEntry(path, entry) &&
+                      (entry.attributes & platform::kAttrDirectory) != 0;
+  bool exists = platform::NameExists(path) && !is_directory;
   if (!exists)
     return true;
   if (state.replace_given) {
@@ -25,16 +28,23 @@ bool ConfirmOverwrite(const RunState& state, Ui& ui) {
 bool OutputFile::Create(std::string_view dos_path) {
   Abandon();
   ok_ = true;
+  // A new file is created exclusively, so that nothing that stands at the name, a link
+  // that leads out of the directory above all, is ever written through.
+  if (direct_.Open(dos_path, platform::FileWriter::Mode::kCreateNew)) {
+    open_ = true;
+    return true;
+  }
+  if (!platform::NameExists(dos_path))
+    return false;
   platform::DirEntry entry;
-  if (platform::StatEntry(dos_path, entry)) {
-    if (entry.attributes & (platform::kAttrDirectory | platform::kAttrReadOnly))
-      return false;
-    try {
-      replacement_.emplace(dos_path);
-    } catch (const platform::RunTimeError&) {
-      return false;
-    }
-  } else if (!direct_.Open(dos_path, platform::FileWriter::Mode::kCreate)) {
+  if (platform::StatEntry(dos_path, entry) &&
+      (entry.attributes & (platform::kAttrDirectory | platform::kAttrReadOnly)))
+    return false;
+  try {
+    // A link is replaced itself, not the file it leads to: the output stays in its
+    // directory.
+    replacement_.emplace(dos_path, platform::ReplacementFile::Links::kThisName);
+  } catch (const platform::RunTimeError&) {
     return false;
   }
   open_ = true;

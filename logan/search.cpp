@@ -132,7 +132,8 @@ void OpenSaveFile(Session& session) {
     PagePause(session.flags);
     return;
   }
-  if (NamesExistingEntry(name)) {
+  const bool exists = NamesExistingEntry(name);
+  if (exists) {
     console.Line(name + " exists.  Replace it? (Y/N)");
     char answer = ReadAnswerChar();
     if (answer != 'Y' && answer != 'y')
@@ -140,7 +141,10 @@ void OpenSaveFile(Session& session) {
   }
   // A save file that is open already is closed whole before the next one begins.
   CloseSaveFile(session.save);
-  session.save.writer = platform::FileWriter::CreateOrThrow(name);
+  // A name that was free is created exclusively: a link planted there after the look is
+  // never written through.
+  session.save.writer = exists ? platform::FileWriter::CreateOrThrow(name)
+                               : platform::FileWriter::CreateNewOrThrow(name);
   session.save.name = name;
   session.save.open = true;
 }
