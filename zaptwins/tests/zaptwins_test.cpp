@@ -1,6 +1,13 @@
 #include "zaptwins/zaptwins.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 #include "testkit/testkit.h"
 
@@ -162,6 +169,38 @@ TEST(Zaptwins, OwnTemporaryAsInputIsRefused) {
     EXPECT_EQ(testkit::ReadFile(dir / "dupes.du#"), original);
     EXPECT_TRUE(fs::is_symlink(dir / "link.srt"));
   }
+}
+
+// SIGTERM while the kept lines are being written removes dupes.du#, as a failing run does.
+// The input is a pipe held open, so that the run is caught in the middle.
+TEST(Zaptwins, SignalRemovesTheTemporary) {
+  testkit::ScratchDir dir;
+  ASSERT_EQ(::mkfifo((dir / "calls.srt").c_str(), 0600), 0);
+  bool seen = false;
+  std::thread feeder([&] {
+    // Opened without waiting, so that a run that never reads cannot hang the test.
+    int pipe = -1;
+    for (int i = 0; i < 300 && pipe < 0; ++i) {
+      pipe = ::open((dir / "calls.srt").c_str(), O_WRONLY | O_NONBLOCK);
+      if (pipe < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (pipe < 0) return;
+    EXPECT_EQ(::write(pipe, "K1\r\nK1\r\n", 8), 8);
+    for (int i = 0; i < 200 && !seen; ++i) {
+      seen = fs::exists(fs::symlink_status(dir / "dupes.du#"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ::close(pipe);
+  });
+  auto run = testkit::Run({.program = "/usr/bin/timeout",
+                           .args = {"-s", "TERM", "1", testkit::ProgramPath("zaptwins").string(),
+                                    "calls.srt"},
+                           .cwd = dir.path()});
+  feeder.join();
+  EXPECT_EQ(run.exit_code, 124) << run.out;
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "dupes.du#")));
 }
 
 TEST(Zaptwins, InputInAnotherDirectoryKeepsItsModeAndLink) {
