@@ -1,6 +1,5 @@
 #include "conhist/conhist.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <string_view>
 

@@ -1,8 +1,5 @@
 #include "kqtr/forwarding_history.h"
 
-#include "platform/dir_search.h"
-#include "platform/run_time_error.h"
-
 namespace kqtr {
 namespace {
 
