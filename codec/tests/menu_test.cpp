@@ -413,6 +413,17 @@ TEST_F(MenuTest, EncodeFromTheListShowsItsNotesAndMarks) {
   EXPECT_EQ(state_.input_name, "DATA.BIN");
 }
 
+// In a subdirectory the list holds "..", then the directories, then the files: Enter
+// after the mask chooses the one file listed, as the bar starts on it.
+TEST_F(MenuTest, EnterInTheListChoosesTheFirstFileAfterTheDirectories) {
+  fs::create_directories(drive_c_ / "WORK" / "SUB");
+  testkit::WriteFile(drive_c_ / "WORK" / "data.bin", RandomBytes(100));
+  RunKeys("PC:\\WORK{Enter}{Enter}E{Bksp}{Bksp}{Bksp}*.BIN{Enter}{Enter}Qy");
+  EXPECT_EQ(state_.input_dir, "C:\\WORK\\");
+  EXPECT_EQ(state_.input_name, "DATA.BIN");
+  EXPECT_TRUE(testkit::Exists(drive_c_ / "DATA.Z3K"));
+}
+
 class DecodeAnswer : public MenuTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(DecodeAnswer, DecodeAsksBeforeReplacingTheFile) {
