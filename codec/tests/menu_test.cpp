@@ -529,6 +529,21 @@ TEST_F(MenuTest, AnOperationErrorShowsItsBoxAndTheMenuGoesOn) {
   EXPECT_EQ(testkit::ReadFile(drive_c_ / "ABC.TXT"), "abc");
 }
 
+TEST_F(MenuTest, AnErrorAboutAFileDeepInATreeFitsItsBox) {
+  const fs::path deep = drive_c_ / "STATION" / "INCOMING" / "FROM-QK1XYZ" / "DECEMBER" / "DAY-20";
+  testkit::WriteFile(deep / "ABC.Z3K",
+                     "(VORBANIX - [ABC.TXT : 06/30/89])\r\n8L3#$\r\n"
+                     "(VORBANIX - END [ABC.TXT : 06/30/89]) <8>\r\n");
+  RunKeys("PC:\\STATION\\INCOMING\\FROM-QK1XYZ\\DECEMBER\\DAY-20{Enter}{Enter}D{Enter}{Enter}kQy");
+  const std::string error =
+      "Character Count Error in : \"...\\FROM-QK1XYZ\\DECEMBER\\DAY-20\\ABC.Z3K\"";
+  const TestBackend::Frame* box = FrameShowing(22, 3, error);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->model.At(22, 80).ch, 186);  // the frame is whole
+  EXPECT_EQ(box->model.Text(22, 3 + static_cast<int>(error.size()), 77 - error.size()),
+            std::string(77 - error.size(), ' '));
+}
+
 struct PathCase {
   const char* name;
   const char* keys;  // "%" stands for the scratch directory
