@@ -152,65 +152,12 @@ char32_t GlyphOf(unsigned char ch) {
   return platform::Cp437ToCodePoint(ch);
 }
 
-// The line-drawing characters 179 to 218 as the terminal's alternate characters, for a
-// locale that cannot show them itself.
-constexpr std::string_view kLineDrawing = "xuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl";
-static_assert(kLineDrawing.size() == 218 - 179 + 1);
-
-chtype NarrowGlyphOf(unsigned char ch) {
-  if (ch >= 32 && ch < 127)
-    return ch;
-  if (ch >= 179 && ch <= 218)
-    return NCURSES_ACS(kLineDrawing[ch - 179]);
-  switch (ch) {
-    case 0:
-    case 255:
-      return ' ';
-    case 176:
-    case 177:
-    case 178:
-      return NCURSES_ACS('a');  // checker board
-    case 219:
-    case 220:
-    case 221:
-    case 222:
-    case 223:
-      return NCURSES_ACS('0');  // solid block
-    case 24:
-      return NCURSES_ACS('-');
-    case 25:
-      return NCURSES_ACS('.');
-    case 26:
-      return NCURSES_ACS('+');
-    case 27:
-      return NCURSES_ACS(',');
-    case 249:
-    case 250:
-    case 254:
-      return NCURSES_ACS('~');  // bullet
-    default:
-      return '?';
-  }
-}
-
 // Plain-text form of a cell for the lines shown while a child program has the terminal.
 void AppendPlainGlyph(std::string& out, unsigned char ch, bool utf8) {
   if (utf8) {
     platform::AppendUtf8(out, GlyphOf(ch));
-    return;
-  }
-  if (ch >= 32 && ch < 127) {
-    out.push_back(static_cast<char>(ch));
-  } else if (ch == 179 || ch == 186) {
-    out.push_back('|');
-  } else if (ch == 196 || ch == 205) {
-    out.push_back('-');
-  } else if (ch >= 179 && ch <= 218) {
-    out.push_back('+');
-  } else if (ch == 0 || ch == 255) {
-    out.push_back(' ');
   } else {
-    out.push_back('?');
+    out.push_back(platform::Cp437AsciiGlyph(ch));
   }
 }
 
@@ -384,7 +331,10 @@ struct TerminalBackend::Impl {
         const Cell& cell = shown.At(row, c);
         const Style& style = styles[cell.attr];
         unsigned char ch = style.invisible ? ' ' : cell.ch;
-        cells[c - 1] = NarrowGlyphOf(ch) | style.attrs | COLOR_PAIR(style.pair);
+        // Without UTF-8 the frames and shades are drawn in ASCII, which every terminal
+        // shows; the terminal's own line-drawing set depends on a TERM that fits.
+        cells[c - 1] = static_cast<unsigned char>(platform::Cp437AsciiGlyph(ch)) | style.attrs |
+                       COLOR_PAIR(style.pair);
       }
       ::mvwaddchnstr(stdscr, row - 1, 0, cells.data(), kColumns);
     }
