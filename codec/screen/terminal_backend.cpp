@@ -9,6 +9,7 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -287,6 +288,8 @@ struct TerminalBackend::Impl {
   ScreenModel shown;
   bool repaint_all = true;
   std::deque<Key> pending;
+  bool polling = false;          // reads return at once (KeyWaiting) rather than wait
+  int failed_reads_in_a_row = 0;
 
   bool TooSmall() const {
     int height = 0, width = 0;
@@ -397,22 +400,23 @@ struct TerminalBackend::Impl {
   }
 
   // One read from ncurses: a key, nothing to pass on (a key to drop, a resize, an
-  // interrupted wait), or no key at all (none waiting, or the input has ended).
+  // interrupted wait, an escape sequence that is not known), or no key at all (none
+  // waiting, or the terminal has gone).
   enum class Read { kKey, kNothing, kNoKey };
 
   Read ReadOne(Key& key) {
     wint_t ch = 0;
     errno = 0;
     int result = ::wget_wch(stdscr, &ch);
-    if (result == ERR) {
-      if (errno == EINTR)
-        return Read::kNothing;
-      return Read::kNoKey;
-    }
+    if (result == ERR)
+      return polling ? Read::kNoKey : AfterFailedRead();
+    failed_reads_in_a_row = 0;
     if (result == KEY_CODE_YES && ch == KEY_RESIZE) {
       HandleResize();
       return Read::kNothing;
     }
+    if (result == OK && ch == 27 && SkipUnknownSequence())
+      return Read::kNothing;
     // What is typed while the notice stands could only act blindly.
     if (TooSmall())
       return Read::kNothing;
@@ -421,6 +425,76 @@ struct TerminalBackend::Impl {
       return Read::kNothing;
     key = *translated;
     return Read::kKey;
+  }
+
+  // A waiting read that gave nothing. Only a terminal that has gone ends the reading:
+  // ncurses also gives up a read that a resize interrupts in the middle of a character,
+  // and the screen is then painted again for the size it may have now. A terminal that
+  // fails read after read without a key is taken as gone as well.
+  Read AfterFailedRead() {
+    if (errno == EINTR)
+      return Read::kNothing;
+    constexpr int kFailedReadsAllowed = 100;
+    if (TerminalGone() || ++failed_reads_in_a_row > kFailedReadsAllowed)
+      return Read::kNoKey;
+    ::napms(10);
+    HandleResize();
+    return Read::kNothing;
+  }
+
+  static bool TerminalGone() {
+    struct pollfd p = {g_tty_fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0)
+      return errno != EINTR;
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  }
+
+  // After an Esc, the rest of an escape sequence that the terminal description does not
+  // know (End as "\e[F" under a TERM that does not fit the terminal) is already waiting.
+  // It is read whole and dropped, so that it is not taken as Esc followed by letters.
+  // True when a sequence was dropped; a lone Esc has nothing of one behind it.
+  bool SkipUnknownSequence() {
+    wint_t ch = 0;
+    int result = ReadWithin(ch);
+    if (result != OK || (ch != '[' && ch != 'O')) {
+      PutBack(result, ch);
+      return false;
+    }
+    if (ch == 'O') {  // SS3: one more character
+      result = ReadWithin(ch);
+      if (result != OK)
+        PutBack(result, ch);
+      return true;
+    }
+    // CSI: parameter and intermediate characters, ended by one final character.
+    constexpr int kLongestSequence = 16;
+    for (int i = 0; i < kLongestSequence; ++i) {
+      result = ReadWithin(ch);
+      if (result != OK || ch < 0x20 || ch > 0x7E) {
+        PutBack(result, ch);
+        return true;
+      }
+      if (ch >= 0x40)
+        return true;
+    }
+    return true;
+  }
+
+  // A read that waits only as long as the characters of one sequence take to come.
+  int ReadWithin(wint_t& ch) {
+    constexpr int kSequenceWaitMs = 25;
+    ::wtimeout(stdscr, kSequenceWaitMs);
+    int result = ::wget_wch(stdscr, &ch);
+    ::wtimeout(stdscr, polling ? 0 : -1);
+    return result;
+  }
+
+  static void PutBack(int result, wint_t ch) {
+    if (result == OK) {
+      ::unget_wch(static_cast<wchar_t>(ch));
+    } else if (result == KEY_CODE_YES) {
+      ::ungetch(static_cast<int>(ch));
+    }
   }
 
   static std::optional<Key> Translate(int result, wint_t ch) {
@@ -593,6 +667,7 @@ bool TerminalBackend::KeyWaiting() {
   if (!impl_->pending.empty())
     return true;
   ::nodelay(stdscr, TRUE);
+  impl_->polling = true;
   bool found = false;
   for (int tries = 0; tries < 64 && !found; ++tries) {
     Key key;
@@ -605,6 +680,7 @@ bool TerminalBackend::KeyWaiting() {
     }
   }
   ::nodelay(stdscr, FALSE);
+  impl_->polling = false;
   return found;
 }
 
