@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/exit_cleanup.h"
 
 namespace z3k::screen {
 namespace {
@@ -38,11 +39,15 @@ struct termios g_shell_mode;
 char g_restore_bytes[512];
 size_t g_restore_length = 0;
 
-constexpr std::array<int, 9> kRestoreSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                                SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+// The ending signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) go through the platform's one
+// registry of what a signal must undo, so that the terminal is put back whichever layer
+// installed its handler first, and no layer's removal takes another's away. The crash
+// signals have a handler of their own while the backend is open.
+constexpr std::array<int, 5> kRestoreSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction g_previous_actions[kRestoreSignals.size()];
 bool g_handler_installed[kRestoreSignals.size()] = {};
 bool g_exit_hook_registered = false;
+bool g_ending_signals_registered = false;
 bool g_backend_open = false;
 
 // Puts the terminal back with nothing but write and tcsetattr, which a signal handler
@@ -82,6 +87,10 @@ void RestoreAtExit() {
 }
 
 void InstallSignalHandlers() {
+  if (!g_ending_signals_registered) {
+    g_ending_signals_registered = true;
+    platform::OnEndingSignal(RestoreTerminalNow);
+  }
   for (size_t i = 0; i < kRestoreSignals.size(); ++i) {
     struct sigaction previous {};
     ::sigaction(kRestoreSignals[i], nullptr, &previous);

@@ -1,11 +1,14 @@
 // The built z3k on a real terminal: a tmux session of 80 x 25 runs the menu, the test
 // types into it and reads the screen back.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -101,6 +104,35 @@ class TmuxSession {
   fs::path socket_;
 };
 
+// True when the process has ended (a zombie that no one has reaped yet included).
+bool ProcessEnded(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  size_t name_end = text.rfind(')');
+  return name_end == std::string::npos || text.compare(name_end, 4, ") Z ") == 0;
+}
+
+// A running child of `parent`, or 0.
+pid_t ChildOf(pid_t parent) {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t name_end = text.rfind(')');
+    if (name_end == std::string::npos)
+      continue;
+    std::istringstream fields(text.substr(name_end + 2));
+    std::string state;
+    pid_t ppid = 0;
+    fields >> state >> ppid;
+    if (ppid == parent && state != "Z")
+      return static_cast<pid_t>(std::stol(name));
+  }
+  return 0;
+}
+
 // A station with one file (drive C and the current directory) and, apart from it, the
 // tmux socket, the exit code and what z3k writes to standard error.
 class MenuOnATerminal : public ::testing::Test {
@@ -113,15 +145,18 @@ class MenuOnATerminal : public ::testing::Test {
     session_.emplace(*tmux_, control_ / "tmux.socket");
   }
 
-  // Starts z3k in the session; `shell_set_up` runs in the session's shell before it.
-  bool StartZ3k(const std::string& shell_set_up = "") {
+  // Starts z3k in the session; `shell_set_up` runs in the session's shell before it,
+  // `launcher` ("env ...") stands in front of the command that starts it, and `after`
+  // runs once the exit code is written.
+  bool StartZ3k(const std::string& shell_set_up = "", const std::string& launcher = "",
+                const std::string& after = "") {
     // "screen" is a terminal type that every ncurses installation knows, and tmux
     // answers to it.
     const std::string command =
-        shell_set_up + "cd " + Quoted(station_.path().string()) +
-        " && TERM=screen LC_ALL=C.UTF-8 DOS_ROOT=" + Quoted(station_.path().string()) + " " +
+        shell_set_up + "cd " + Quoted(station_.path().string()) + " && " + launcher +
+        "TERM=screen LC_ALL=C.UTF-8 DOS_ROOT=" + Quoted(station_.path().string()) + " " +
         Quoted(testkit::ProgramPath("z3k").string()) + " 2> " + Quoted(ErrorFile().string()) +
-        "; echo $? > " + Quoted(ExitFile().string());
+        "; echo $? > " + Quoted(ExitFile().string()) + after;
     return session_->Start(command);
   }
 
@@ -216,6 +251,28 @@ TEST_F(MenuOnATerminal, AFailedReadOnATerminalThatIsStillThereKeepsTheMenu) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(testkit::Exists(ExitFile()));
   QuitAndExpectSuccess();
+}
+
+// SIGTERM to z3k while its shell runs ends the shell as well, though an interactive shell
+// ignores SIGTERM itself. The terminal stays (the session's shell waits on), so nothing
+// but z3k can end the shell.
+TEST_F(MenuOnATerminal, SigtermWhileTheShellRunsEndsTheShellToo) {
+  TmuxSession& session = *session_;
+  const fs::path pid_file = control_ / "session-shell-pid";
+  ASSERT_TRUE(StartZ3k("echo $$ > " + Quoted(pid_file.string()) + "; ", "env COMSPEC=/bin/sh ",
+                       "; sleep 60"));
+  ASSERT_TRUE(session.WaitForText("Enter selection :")) << session.Screen();
+  const pid_t z3k = ChildOf(static_cast<pid_t>(std::stol(testkit::ReadFile(pid_file))));
+  ASSERT_NE(z3k, 0);
+  session.Keys("!");
+  ASSERT_TRUE(session.WaitForText("DOS Shell - Enter \"EXIT\" to return")) << session.Screen();
+  pid_t shell = 0;
+  ASSERT_TRUE(TmuxSession::WaitUntil([&] { return (shell = ChildOf(z3k)) != 0; }));
+  ASSERT_EQ(::kill(z3k, SIGTERM), 0);
+  EXPECT_EQ(ExitCode(), std::to_string(128 + SIGTERM) + "\n");
+  EXPECT_TRUE(TmuxSession::WaitUntil([&] { return ProcessEnded(shell); }));
+  if (!ProcessEnded(shell))
+    ::kill(shell, SIGKILL);
 }
 
 // With the hang-up signal ignored (as under nohup), the end of the terminal shows in the
