@@ -152,6 +152,10 @@ char Cp437AsciiGlyph(unsigned char byte) {
     case 17:
     case 27:
       return '<';
+    case 7:  // the bullets
+    case 249:
+    case 250:
+      return '.';
     case 24:
     case 30:
       return '^';

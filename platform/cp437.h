@@ -25,8 +25,8 @@ bool LocaleIsUtf8();
 
 // The plain ASCII stand-in for a code-page-437 character on a screen that cannot show
 // the character itself: "#" for the shades and blocks, "|", "-" and "+" for the frame
-// lines and corners, "^" "v" "<" ">" for the arrows, a blank for 0 and 255, "?" for
-// the rest beyond ASCII. Printable ASCII stands for itself.
+// lines and corners, "^" "v" "<" ">" for the arrows, "." for the bullets, a blank for 0
+// and 255, "?" for the rest beyond ASCII. Printable ASCII stands for itself.
 char Cp437AsciiGlyph(unsigned char byte);
 
 // Console text. In a UTF-8 locale a well-formed UTF-8 text is shown as it is, and any
