@@ -1,6 +1,7 @@
 #include "codec/menu.h"
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -416,7 +417,10 @@ int RunMenuOnTerminal() {
     ShowUsage();
     return 1;
   } catch (const screen::KeysEnded&) {
-    return 1;  // the terminal has gone
+    // Standard error may still reach a person (a log, another terminal) when the
+    // terminal itself cannot.
+    std::fputs("Z3K : The terminal has gone - the menu ends\n", stderr);
+    return 1;
   }
   return 0;
 }

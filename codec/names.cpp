@@ -80,7 +80,7 @@ std::string HeaderName(std::string_view name) {
   std::string result(name);
   for (char& c : result) {
     unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32 || u == 127 || c == ' ' || c == ':' || c == '\\' || c == '<' || c == '>')
+    if (u < 32 || u > 126 || c == ' ' || c == ':' || c == '\\' || c == '<' || c == '>')
       c = '_';
   }
   return result;

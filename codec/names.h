@@ -42,10 +42,11 @@ std::string FilePath(std::string_view dir, std::string_view name);
 std::string_view NameBase(std::string_view name);
 bool HasDot(std::string_view text);
 
-// The name as it goes into a header line. Blanks, ":", "\", "<", ">" and control
-// characters become "_": a DOS name never holds them, and the readers of the header and
-// end lines take them as the end of the name, as directory separators, or as the
-// brackets of the count.
+// The name as it goes into a header line. Blanks, ":", "\", "<", ">" and every byte
+// outside printable ASCII become "_" (a UTF-8 letter such as the sharp s gives one "_"
+// for each of its bytes): a DOS name never holds them, the readers of the header and end
+// lines take them as the end of the name, as directory separators, or as the brackets of
+// the count, and mail carries nothing but printable ASCII unchanged.
 std::string HeaderName(std::string_view name);
 
 // True when `name` (one component, from a header) can be created inside a directory.

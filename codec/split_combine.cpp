@@ -26,7 +26,10 @@ constexpr std::string_view kPieceEndStart = "(Z3KSPLIT - END [";
 constexpr std::string_view kHeaderNotFound = " Z3KSPLIT header not found within first 10 lines ";
 constexpr std::int64_t kLinesPerKilobyte = 14;  // 14 full lines of 73 bytes make 1022
 constexpr std::int64_t kMaxPieces = 999;        // three-digit numbers and extensions
-constexpr int kPieceHeaderSearchLines = 10;
+// The first piece's header must be among its first 10 lines; a later piece is read for
+// one line more before its header is given up.
+constexpr int kFirstHeaderSearchLines = 10;
+constexpr int kLaterHeaderSearchLines = 11;
 
 // The size as typed: a whole number, or the part before a "." ("12.5" is 12); 0 or less
 // is 1. False for any other character.
@@ -57,9 +60,9 @@ std::string PieceStamp(std::string_view name, std::string_view date, std::int64_
 
 enum class HeaderSearch { kFound, kNotInFirstLines, kPieceEnded };
 
-// Reads up to the piece header, which must be among the first 10 lines.
-HeaderSearch SearchPieceHeader(LineBuffer& piece) {
-  for (int i = 0; i < kPieceHeaderSearchLines; ++i) {
+// Reads up to the piece header, which must be among the first `lines` lines.
+HeaderSearch SearchPieceHeader(LineBuffer& piece, int lines) {
+  for (int i = 0; i < lines; ++i) {
     if (piece.AtEnd())
       return HeaderSearch::kPieceEnded;
     if (StartsWith(piece.ReadLine(), kPieceHeaderStart))
@@ -68,17 +71,16 @@ HeaderSearch SearchPieceHeader(LineBuffer& piece) {
   return HeaderSearch::kNotInFirstLines;
 }
 
-// The name of a piece header: after the first "[" up to the blank before the first ":",
-// only its last component (the combined file is always created in the output directory).
+// The name of a piece header: after the first "[" up to the blank before the ":" of the
+// date, only its last component (the combined file is always created in the output
+// directory). A name written with its drive ("C:\X\NEW.Z3K : ...") holds a ":" of its
+// own, so the end of the name is the first " :", else the first blank.
 std::string PieceNameField(std::string_view header) {
   std::string_view field = header.substr(header.find('[') + 1);
-  size_t colon = field.find(':');
-  if (colon == std::string_view::npos)
-    colon = field.find(' ');
-  field = field.substr(0, colon);
-  if (!field.empty() && field.back() == ' ')
-    field.remove_suffix(1);
-  return std::string(platform::BaseName(field));
+  size_t end = field.find(" :");
+  if (end == std::string_view::npos)
+    end = field.find(' ');
+  return std::string(platform::BaseName(field.substr(0, end)));
 }
 
 // The piece total: the three characters before the header's closing ")". False when they
@@ -220,7 +222,7 @@ int CombinePieces(RunState& state, Ui& ui) {
     ui.ShowMessage(MsgKind::kMsgError, cant_find(1));
     return 1;
   }
-  if (SearchPieceHeader(piece) != HeaderSearch::kFound) {
+  if (SearchPieceHeader(piece, kFirstHeaderSearchLines) != HeaderSearch::kFound) {
     piece.Close();
     ui.ShowMessage(MsgKind::kMsgError, std::string(kHeaderNotFound));
     return 1;
@@ -307,7 +309,7 @@ int CombinePieces(RunState& state, Ui& ui) {
     if (!piece.Open(FilePath(state.input_dir, piece_name(number))))
       return fail(cant_find(number));
     // A piece that ends before its header runs into the end-line error above.
-    if (SearchPieceHeader(piece) == HeaderSearch::kNotInFirstLines) {
+    if (SearchPieceHeader(piece, kLaterHeaderSearchLines) == HeaderSearch::kNotInFirstLines) {
       return fail(std::string(kHeaderNotFound));
     }
   }

@@ -29,10 +29,10 @@ ConsoleStream::ConsoleStream(int fd) : fd_(fd), is_terminal_(::isatty(fd) == 1) 
 ConsoleStream::~ConsoleStream() { Flush(); }
 
 void ConsoleStream::Write(std::string_view text) {
-  if (IsValidUtf8(text)) {
+  if (ShowsAsItIs(text)) {
     WriteRaw(text);
   } else {
-    WriteRaw(Cp437ToUtf8(text));
+    WriteRaw(ConsoleForm(text));
   }
 }
 

@@ -7,8 +7,9 @@
 
 namespace platform {
 
-// A buffered text stream on a file descriptor. Texts are DOS texts: bytes that are not
-// well-formed UTF-8 are shown as their code-page-437 characters.
+// A buffered text stream on a file descriptor. Texts are DOS texts, written in the form
+// that platform::ConsoleForm gives them (code-page-437 bytes as their characters, and
+// the graphics in ASCII when the locale is not UTF-8).
 class ConsoleStream {
  public:
   explicit ConsoleStream(int fd);

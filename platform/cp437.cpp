@@ -1,6 +1,11 @@
 #include "platform/cp437.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <array>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
@@ -25,7 +30,154 @@ constexpr std::array<char32_t, 128> kHighHalf = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+bool NamesUtf8(std::string_view name) {
+  std::string folded;
+  for (char c : name) {
+    if (c == '-') continue;
+    folded.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  }
+  return folded.find("utf8") != std::string::npos;
+}
+
+// The locale that the environment asks for, by the C library's order of precedence.
+std::string_view RequestedLocale() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "C";
+}
+
+bool FindLocaleIsUtf8() {
+  // The installed locale says which character set it has; a locale that is asked for but
+  // not installed is judged by its name ("en_GB.UTF-8").
+  locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) return NamesUtf8(RequestedLocale());
+  bool utf8 = std::strcmp(::nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+  ::freelocale(locale);
+  return utf8;
+}
+
+bool IsGraphic(unsigned char byte) {
+  return (byte >= 176 && byte <= 223) || byte == 254;
+}
+
+// The code-page-437 graphic that a code point stands for, or 0 when it is none.
+unsigned char GraphicOf(char32_t code_point) {
+  for (int byte = 176; byte < 256; ++byte) {
+    if (IsGraphic(static_cast<unsigned char>(byte)) && kHighHalf[byte - 0x80] == code_point)
+      return static_cast<unsigned char>(byte);
+  }
+  return 0;
+}
+
+// The number of bytes of the UTF-8 character that begins with `lead`; 0 for a byte that
+// begins none.
+size_t Utf8Length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// The length of the well-formed UTF-8 character at the start of `text` and its code
+// point; 0 when the text does not start with one.
+size_t DecodeUtf8(std::string_view text, char32_t& code_point) {
+  auto lead = static_cast<unsigned char>(text[0]);
+  size_t length = Utf8Length(lead);
+  if (length == 0 || length > text.size() || !IsValidUtf8(text.substr(0, length))) return 0;
+  code_point = length == 1 ? lead : lead & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    code_point = (code_point << 6) | (static_cast<unsigned char>(text[k]) & 0x3F);
+  }
+  return length;
+}
+
+// The ASCII form of the graphics in a text for a locale that is not UTF-8. As in a UTF-8
+// locale, a text that is well-formed UTF-8 is taken as such, any other as code page 437.
+std::string WithAsciiGraphics(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  if (!IsValidUtf8(text)) {
+    for (char c : text) {
+      auto byte = static_cast<unsigned char>(c);
+      out.push_back(IsGraphic(byte) ? Cp437AsciiGlyph(byte) : c);
+    }
+    return out;
+  }
+  for (size_t i = 0; i < text.size();) {
+    char32_t code_point = 0;
+    size_t length = DecodeUtf8(text.substr(i), code_point);
+    unsigned char graphic = length > 1 ? GraphicOf(code_point) : 0;
+    if (graphic != 0) {
+      out.push_back(Cp437AsciiGlyph(graphic));
+    } else {
+      out.append(text.substr(i, length));
+    }
+    i += length;
+  }
+  return out;
+}
+
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool LocaleIsUtf8() {
+  static const bool utf8 = FindLocaleIsUtf8();
+  return utf8;
+}
+
+char Cp437AsciiGlyph(unsigned char byte) {
+  if (byte >= 32 && byte < 127) return static_cast<char>(byte);
+  switch (byte) {
+    case 0:
+    case 255:
+      return ' ';
+    case 179:  // the vertical lines, single and double
+    case 186:
+      return '|';
+    case 196:  // the horizontal lines
+    case 205:
+      return '-';
+    case 16:
+    case 26:
+      return '>';
+    case 17:
+    case 27:
+      return '<';
+    case 7:  // the bullets
+    case 249:
+    case 250:
+      return '.';
+    case 24:
+    case 30:
+      return '^';
+    case 25:
+    case 31:
+      return 'v';
+    default:
+      break;
+  }
+  if ((byte >= 176 && byte <= 178) || (byte >= 219 && byte <= 223) || byte == 254) return '#';
+  if (byte >= 180 && byte <= 218) return '+';  // corners and junctions
+  return '?';
+}
+
+bool ShowsAsItIs(std::string_view text, bool utf8_locale) {
+  return utf8_locale ? IsValidUtf8(text) : IsAscii(text);
+}
+
+std::string ConsoleForm(std::string_view text, bool utf8_locale) {
+  if (!utf8_locale) return WithAsciiGraphics(text);
+  return IsValidUtf8(text) ? std::string(text) : Cp437ToUtf8(text);
+}
 
 char32_t Cp437ToCodePoint(unsigned char byte) {
   return byte < 0x80 ? char32_t{byte} : kHighHalf[byte - 0x80];

@@ -3,6 +3,7 @@
 // answer that its questions wait for.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "codec/screen/screen.h"
@@ -11,8 +12,17 @@ namespace z3k::screen {
 
 constexpr Rect kMessageArea{21, 1, 23, 80};
 
-// Frames rows 21 to 23 in red, writes `text` at column 3 of row 22 blinking light red,
-// waits 3 seconds, writes it again steady, writes " Press any key to continue " on the
+// The room for a message inside the error box: columns 3 to 78 of row 22.
+constexpr size_t kErrorTextWidth = 76;
+
+// `text` as it fits `width` characters. A longer text gives up the start of the path it
+// names (the part in double quotes, else the longest word with a "\" or "/"), down to
+// whole trailing names where it can (Can't find "...\DIR\FILE.001"). Without such a
+// path, or when shortening it is not enough, the text is cut at its end.
+std::string FittedMessage(std::string_view text, size_t width);
+
+// Frames rows 21 to 23 in red, writes `text` (fitted to the box) at column 3 of row 22
+// blinking light red, waits 3 seconds, writes it again steady, writes " Press any key to continue " on the
 // lower frame line from column 52, drops the keys typed ahead, waits for one key and
 // clears the three rows. Throws KeysEnded.
 void ShowErrorBox(Screen& screen, std::string_view text);

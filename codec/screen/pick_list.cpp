@@ -101,6 +101,14 @@ std::string ShownTitle(const std::string& title, int room) {
   return " ..." + title.substr(title.size() - keep) + " ";
 }
 
+// The bar starts on the first file that matches the mask, so that Enter chooses it
+// rather than opening ".." or a directory; on the first entry when there is no file.
+int FirstFile(const std::vector<PickEntry>& entries) {
+  auto file = std::find_if(entries.begin(), entries.end(),
+                           [](const PickEntry& entry) { return !entry.is_directory; });
+  return file == entries.end() ? 0 : static_cast<int>(file - entries.begin());
+}
+
 class PickList {
  public:
   PickList(Screen& screen, const PickWindow& window, std::string dir, std::string mask,
@@ -111,7 +119,8 @@ class PickList {
                window.left + window.columns * window.column_width + 1},
         dir_(std::move(dir)),
         mask_(std::move(mask)),
-        entries_(std::move(entries)) {}
+        entries_(std::move(entries)),
+        selected_(FirstFile(entries_)) {}
 
   PickResult Run() {
     while (true) {
@@ -187,7 +196,7 @@ class PickList {
       return listing.status;
     dir_ = opened;
     entries_ = std::move(listing.entries);
-    selected_ = 0;
+    selected_ = FirstFile(entries_);
     first_row_ = 0;
     return kPickDone;
   }

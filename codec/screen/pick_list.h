@@ -1,6 +1,7 @@
 // The directory pick list: the subdirectories and the files that match a mask, in a
-// window of columns, moved through with the arrow keys. Enter on a directory opens it,
-// Enter on a file chooses it, Esc leaves without a choice.
+// window of columns, moved through with the arrow keys. The bar starts on the first file
+// (".." and the directories stand before it). Enter on a directory opens it, Enter on a
+// file chooses it, Esc leaves without a choice.
 #pragma once
 
 #include <cstdint>

@@ -11,6 +11,7 @@
 
 #include "platform/console.h"
 #include "platform/dos_path.h"
+#include "platform/exit_cleanup.h"
 
 extern char** environ;
 
@@ -67,7 +68,44 @@ class KeyboardSignalsIgnored {
   struct sigaction saved_quit_ {};
 };
 
+// The command processor while it runs, for the signal handler: a shell must not outlive
+// the menu that a signal ends, holding a terminal that nobody reads any more.
+volatile sig_atomic_t g_shell_pid = 0;
+bool g_shell_undo_registered = false;
+
+// SIGHUP, as when the terminal hangs up: an interactive shell ignores SIGTERM, but ends
+// on SIGHUP and passes it on to the programs it runs.
+void EndShell() {
+  pid_t pid = g_shell_pid;
+  if (pid > 0) {
+    ::kill(pid, SIGHUP);
+    ::kill(pid, SIGCONT);
+  }
+}
+
+// The ending signals wait while the shell starts, so that none falls between the start
+// and the moment its process id is known to the handler.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, s);
+    ::sigprocmask(SIG_BLOCK, &ending, &saved_);
+  }
+  ~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
 int SpawnAndWait(const std::string& command) {
+  if (!g_shell_undo_registered) {
+    g_shell_undo_registered = true;
+    platform::OnEndingSignal(EndShell);
+  }
   posix_spawnattr_t attributes;
   if (posix_spawnattr_init(&attributes) != 0)
     return DosErrorOfSpawn(ENOMEM);
@@ -84,13 +122,20 @@ int SpawnAndWait(const std::string& command) {
   program.push_back('\0');
   char* argv[] = {program.data(), nullptr};
   pid_t child = 0;
-  int result = posix_spawnp(&child, program.data(), nullptr, &attributes, argv, environ);
+  int result;
+  {
+    EndingSignalsHeld held;
+    result = posix_spawnp(&child, program.data(), nullptr, &attributes, argv, environ);
+    if (result == 0)
+      g_shell_pid = child;
+  }
   posix_spawnattr_destroy(&attributes);
   if (result != 0)
     return DosErrorOfSpawn(result);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  g_shell_pid = 0;
   return 0;
 }
 

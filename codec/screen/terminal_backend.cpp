@@ -9,6 +9,7 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/exit_cleanup.h"
 
 namespace z3k::screen {
 namespace {
@@ -37,11 +39,15 @@ struct termios g_shell_mode;
 char g_restore_bytes[512];
 size_t g_restore_length = 0;
 
-constexpr std::array<int, 9> kRestoreSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                                SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+// The ending signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) go through the platform's one
+// registry of what a signal must undo, so that the terminal is put back whichever layer
+// installed its handler first, and no layer's removal takes another's away. The crash
+// signals have a handler of their own while the backend is open.
+constexpr std::array<int, 5> kRestoreSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction g_previous_actions[kRestoreSignals.size()];
 bool g_handler_installed[kRestoreSignals.size()] = {};
 bool g_exit_hook_registered = false;
+bool g_ending_signals_registered = false;
 bool g_backend_open = false;
 
 // Puts the terminal back with nothing but write and tcsetattr, which a signal handler
@@ -81,6 +87,10 @@ void RestoreAtExit() {
 }
 
 void InstallSignalHandlers() {
+  if (!g_ending_signals_registered) {
+    g_ending_signals_registered = true;
+    platform::OnEndingSignal(RestoreTerminalNow);
+  }
   for (size_t i = 0; i < kRestoreSignals.size(); ++i) {
     struct sigaction previous {};
     ::sigaction(kRestoreSignals[i], nullptr, &previous);
@@ -152,65 +162,12 @@ char32_t GlyphOf(unsigned char ch) {
   return platform::Cp437ToCodePoint(ch);
 }
 
-// The line-drawing characters 179 to 218 as the terminal's alternate characters, for a
-// locale that cannot show them itself.
-constexpr std::string_view kLineDrawing = "xuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl";
-static_assert(kLineDrawing.size() == 218 - 179 + 1);
-
-chtype NarrowGlyphOf(unsigned char ch) {
-  if (ch >= 32 && ch < 127)
-    return ch;
-  if (ch >= 179 && ch <= 218)
-    return NCURSES_ACS(kLineDrawing[ch - 179]);
-  switch (ch) {
-    case 0:
-    case 255:
-      return ' ';
-    case 176:
-    case 177:
-    case 178:
-      return NCURSES_ACS('a');  // checker board
-    case 219:
-    case 220:
-    case 221:
-    case 222:
-    case 223:
-      return NCURSES_ACS('0');  // solid block
-    case 24:
-      return NCURSES_ACS('-');
-    case 25:
-      return NCURSES_ACS('.');
-    case 26:
-      return NCURSES_ACS('+');
-    case 27:
-      return NCURSES_ACS(',');
-    case 249:
-    case 250:
-    case 254:
-      return NCURSES_ACS('~');  // bullet
-    default:
-      return '?';
-  }
-}
-
 // Plain-text form of a cell for the lines shown while a child program has the terminal.
 void AppendPlainGlyph(std::string& out, unsigned char ch, bool utf8) {
   if (utf8) {
     platform::AppendUtf8(out, GlyphOf(ch));
-    return;
-  }
-  if (ch >= 32 && ch < 127) {
-    out.push_back(static_cast<char>(ch));
-  } else if (ch == 179 || ch == 186) {
-    out.push_back('|');
-  } else if (ch == 196 || ch == 205) {
-    out.push_back('-');
-  } else if (ch >= 179 && ch <= 218) {
-    out.push_back('+');
-  } else if (ch == 0 || ch == 255) {
-    out.push_back(' ');
   } else {
-    out.push_back('?');
+    out.push_back(platform::Cp437AsciiGlyph(ch));
   }
 }
 
@@ -340,6 +297,8 @@ struct TerminalBackend::Impl {
   ScreenModel shown;
   bool repaint_all = true;
   std::deque<Key> pending;
+  bool polling = false;          // reads return at once (KeyWaiting) rather than wait
+  int failed_reads_in_a_row = 0;
 
   bool TooSmall() const {
     int height = 0, width = 0;
@@ -384,7 +343,10 @@ struct TerminalBackend::Impl {
         const Cell& cell = shown.At(row, c);
         const Style& style = styles[cell.attr];
         unsigned char ch = style.invisible ? ' ' : cell.ch;
-        cells[c - 1] = NarrowGlyphOf(ch) | style.attrs | COLOR_PAIR(style.pair);
+        // Without UTF-8 the frames and shades are drawn in ASCII, which every terminal
+        // shows; the terminal's own line-drawing set depends on a TERM that fits.
+        cells[c - 1] = static_cast<unsigned char>(platform::Cp437AsciiGlyph(ch)) | style.attrs |
+                       COLOR_PAIR(style.pair);
       }
       ::mvwaddchnstr(stdscr, row - 1, 0, cells.data(), kColumns);
     }
@@ -447,22 +409,23 @@ struct TerminalBackend::Impl {
   }
 
   // One read from ncurses: a key, nothing to pass on (a key to drop, a resize, an
-  // interrupted wait), or no key at all (none waiting, or the input has ended).
+  // interrupted wait, an escape sequence that is not known), or no key at all (none
+  // waiting, or the terminal has gone).
   enum class Read { kKey, kNothing, kNoKey };
 
   Read ReadOne(Key& key) {
     wint_t ch = 0;
     errno = 0;
     int result = ::wget_wch(stdscr, &ch);
-    if (result == ERR) {
-      if (errno == EINTR)
-        return Read::kNothing;
-      return Read::kNoKey;
-    }
+    if (result == ERR)
+      return polling ? Read::kNoKey : AfterFailedRead();
+    failed_reads_in_a_row = 0;
     if (result == KEY_CODE_YES && ch == KEY_RESIZE) {
       HandleResize();
       return Read::kNothing;
     }
+    if (result == OK && ch == 27 && SkipUnknownSequence())
+      return Read::kNothing;
     // What is typed while the notice stands could only act blindly.
     if (TooSmall())
       return Read::kNothing;
@@ -471,6 +434,76 @@ struct TerminalBackend::Impl {
       return Read::kNothing;
     key = *translated;
     return Read::kKey;
+  }
+
+  // A waiting read that gave nothing. Only a terminal that has gone ends the reading:
+  // ncurses also gives up a read that a resize interrupts in the middle of a character,
+  // and the screen is then painted again for the size it may have now. A terminal that
+  // fails read after read without a key is taken as gone as well.
+  Read AfterFailedRead() {
+    if (errno == EINTR)
+      return Read::kNothing;
+    constexpr int kFailedReadsAllowed = 100;
+    if (TerminalGone() || ++failed_reads_in_a_row > kFailedReadsAllowed)
+      return Read::kNoKey;
+    ::napms(10);
+    HandleResize();
+    return Read::kNothing;
+  }
+
+  static bool TerminalGone() {
+    struct pollfd p = {g_tty_fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0)
+      return errno != EINTR;
+    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  }
+
+  // After an Esc, the rest of an escape sequence that the terminal description does not
+  // know (End as "\e[F" under a TERM that does not fit the terminal) is already waiting.
+  // It is read whole and dropped, so that it is not taken as Esc followed by letters.
+  // True when a sequence was dropped; a lone Esc has nothing of one behind it.
+  bool SkipUnknownSequence() {
+    wint_t ch = 0;
+    int result = ReadWithin(ch);
+    if (result != OK || (ch != '[' && ch != 'O')) {
+      PutBack(result, ch);
+      return false;
+    }
+    if (ch == 'O') {  // SS3: one more character
+      result = ReadWithin(ch);
+      if (result != OK)
+        PutBack(result, ch);
+      return true;
+    }
+    // CSI: parameter and intermediate characters, ended by one final character.
+    constexpr int kLongestSequence = 16;
+    for (int i = 0; i < kLongestSequence; ++i) {
+      result = ReadWithin(ch);
+      if (result != OK || ch < 0x20 || ch > 0x7E) {
+        PutBack(result, ch);
+        return true;
+      }
+      if (ch >= 0x40)
+        return true;
+    }
+    return true;
+  }
+
+  // A read that waits only as long as the characters of one sequence take to come.
+  int ReadWithin(wint_t& ch) {
+    constexpr int kSequenceWaitMs = 25;
+    ::wtimeout(stdscr, kSequenceWaitMs);
+    int result = ::wget_wch(stdscr, &ch);
+    ::wtimeout(stdscr, polling ? 0 : -1);
+    return result;
+  }
+
+  static void PutBack(int result, wint_t ch) {
+    if (result == OK) {
+      ::unget_wch(static_cast<wchar_t>(ch));
+    } else if (result == KEY_CODE_YES) {
+      ::ungetch(static_cast<int>(ch));
+    }
   }
 
   static std::optional<Key> Translate(int result, wint_t ch) {
@@ -643,6 +676,7 @@ bool TerminalBackend::KeyWaiting() {
   if (!impl_->pending.empty())
     return true;
   ::nodelay(stdscr, TRUE);
+  impl_->polling = true;
   bool found = false;
   for (int tries = 0; tries < 64 && !found; ++tries) {
     Key key;
@@ -655,6 +689,7 @@ bool TerminalBackend::KeyWaiting() {
     }
   }
   ::nodelay(stdscr, FALSE);
+  impl_->polling = false;
   return found;
 }
 

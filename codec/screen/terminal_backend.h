@@ -5,8 +5,8 @@
 // terminal smaller than 80 x 25 shows a message asking for a larger one in place of the
 // screen, and keys typed while it shows are dropped (no one can see what they would act
 // on); the screen returns as soon as the terminal is large enough. Colours fall back to
-// bold, reverse and blink on a terminal without colours, and the line-drawing
-// characters to the terminal's own when the locale is not UTF-8.
+// bold, reverse and blink on a terminal without colours, and the graphics of code page
+// 437 to ASCII ("#" for shades, "+", "-" and "|" for frames) when the locale is not UTF-8.
 #pragma once
 
 #include <memory>

@@ -82,6 +82,25 @@ TEST(CommandLine, TypicalEncodeRun) {
   EXPECT_TRUE(testkit::Exists(dir / "Out" / "PROG.Z3K"));
 }
 
+// A terminal in a locale that is not UTF-8 cannot show the light shade: the marks are
+// "#" there, and the encoded file is the same in every locale.
+TEST(CommandLine, MarksAreAsciiOutsideUtf8AndTheFileIsTheSame) {
+  testkit::ScratchDir dir;
+  testkit::WriteFile(dir / "prog.exe", std::string(750, 'p'));  // 75 marks
+  const std::string day = testkit::HaveFakeTime() ? "2026-03-10 09:59:00" : "";
+  std::filesystem::create_directory(dir / "utf8");
+  ASSERT_EQ(RunZ3k(dir, {"E", "prog.exe", "\\utf8"}, std::nullopt, day).exit_code, 0);
+  for (const char* locale : {"C", "POSIX"}) {
+    auto result = RunZ3k(dir, {"E", "prog.exe", "Y"}, std::nullopt, day, locale);
+    EXPECT_EQ(result.exit_code, 0) << result.out;
+    EXPECT_EQ(result.OutLines(),
+              (std::vector<std::string>{"Encoding : PROG.EXE --> PROG.Z3K", z3k_test::kScaleLine,
+                                        std::string(75, '#'), "Encode finished"}))
+        << locale;
+    EXPECT_EQ(testkit::ReadFile(dir / "PROG.Z3K"), testkit::ReadFile(dir / "utf8" / "PROG.Z3K"));
+  }
+}
+
 TEST(CommandLine, ThirdParameterIsAnswerOrOutputDirectory) {
   testkit::ScratchDir dir;
   std::filesystem::create_directory(dir / "out");

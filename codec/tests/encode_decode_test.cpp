@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "codec/tests/program_helpers.h"
@@ -266,7 +267,7 @@ TEST(Decode, AFailedDecodeLeavesTheFileItWouldReplace) {
   EXPECT_GT(fs::file_size(dir / "out" / "DATA.BIN"), 2900u);
 }
 
-TEST(Encode, NamesWithBlanksAndLongLinuxNamesComeBackUsable) {
+TEST(Encode, NamesThatAreNotDosNamesGivePrintableHeadersAndComeBackUsable) {
   testkit::ScratchDir dir;
   fs::create_directory(dir / "out");
   fs::create_directory(dir / "back");
@@ -277,7 +278,9 @@ TEST(Encode, NamesWithBlanksAndLongLinuxNamesComeBackUsable) {
   };
   const Case cases[] = {
       {"my file.txt", "MY_FILE.Z3K", "MY_FILE.TXT"},
-      {"station-log.2026-03.tar.gz", "STATION-LOG.Z3K", "STATION-LOG.2026-03.TAR.GZ"}};
+      {"station-log.2026-03.tar.gz", "STATION-LOG.Z3K", "STATION-LOG.2026-03.TAR.GZ"},
+      // Each byte of a UTF-8 letter becomes "_", as a blank does.
+      {"Stra\u00dfe.txt", "STRA__E.Z3K", "STRA__E.TXT"}};
   for (const Case& c : cases) {
     const std::string bytes = z3k_test::RandomBytes(500, 4);
     testkit::WriteFile(dir / c.file, bytes);
@@ -285,6 +288,11 @@ TEST(Encode, NamesWithBlanksAndLongLinuxNamesComeBackUsable) {
     ASSERT_EQ(encoded.exit_code, 0) << encoded.out;
     auto lines = Lines(dir / "out" / c.encoded);
     EXPECT_EQ(lines.front().substr(0, 13 + c.decoded.size()), "(VORBANIX - [" + c.decoded);
+    EXPECT_TRUE(lines.back().starts_with("(VORBANIX - END [" + c.decoded + " : ")) << lines.back();
+    for (const std::string& line : lines) {
+      auto printable = [](char ch) { return ch >= 32 && ch <= 126; };
+      EXPECT_TRUE(std::all_of(line.begin(), line.end(), printable)) << line;
+    }
     auto decoded = RunZ3k(dir, {"D", "\\out\\" + c.encoded, "\\back"});
     ASSERT_EQ(decoded.exit_code, 0) << decoded.out;
     EXPECT_TRUE(testkit::ReadFile(dir / "back" / c.decoded) == bytes) << c.decoded;

@@ -413,6 +413,17 @@ TEST_F(MenuTest, EncodeFromTheListShowsItsNotesAndMarks) {
   EXPECT_EQ(state_.input_name, "DATA.BIN");
 }
 
+// In a subdirectory the list holds "..", then the directories, then the files: Enter
+// after the mask chooses the one file listed, as the bar starts on it.
+TEST_F(MenuTest, EnterInTheListChoosesTheFirstFileAfterTheDirectories) {
+  fs::create_directories(drive_c_ / "WORK" / "SUB");
+  testkit::WriteFile(drive_c_ / "WORK" / "data.bin", RandomBytes(100));
+  RunKeys("PC:\\WORK{Enter}{Enter}E{Bksp}{Bksp}{Bksp}*.BIN{Enter}{Enter}Qy");
+  EXPECT_EQ(state_.input_dir, "C:\\WORK\\");
+  EXPECT_EQ(state_.input_name, "DATA.BIN");
+  EXPECT_TRUE(testkit::Exists(drive_c_ / "DATA.Z3K"));
+}
+
 class DecodeAnswer : public MenuTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(DecodeAnswer, DecodeAsksBeforeReplacingTheFile) {
@@ -516,6 +527,21 @@ TEST_F(MenuTest, AnOperationErrorShowsItsBoxAndTheMenuGoesOn) {
             (std::vector<std::string>{"Decode start", "Decoding : ABC.Z3K --> ABC.TXT",
                                       "Decode finished"}));
   EXPECT_EQ(testkit::ReadFile(drive_c_ / "ABC.TXT"), "abc");
+}
+
+TEST_F(MenuTest, AnErrorAboutAFileDeepInATreeFitsItsBox) {
+  const fs::path deep = drive_c_ / "STATION" / "INCOMING" / "FROM-QK1XYZ" / "DECEMBER" / "DAY-20";
+  testkit::WriteFile(deep / "ABC.Z3K",
+                     "(VORBANIX - [ABC.TXT : 06/30/89])\r\n8L3#$\r\n"
+                     "(VORBANIX - END [ABC.TXT : 06/30/89]) <8>\r\n");
+  RunKeys("PC:\\STATION\\INCOMING\\FROM-QK1XYZ\\DECEMBER\\DAY-20{Enter}{Enter}D{Enter}{Enter}kQy");
+  const std::string error =
+      "Character Count Error in : \"...\\FROM-QK1XYZ\\DECEMBER\\DAY-20\\ABC.Z3K\"";
+  const TestBackend::Frame* box = FrameShowing(22, 3, error);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->model.At(22, 80).ch, 186);  // the frame is whole
+  EXPECT_EQ(box->model.Text(22, 3 + static_cast<int>(error.size()), 77 - error.size()),
+            std::string(77 - error.size(), ' '));
 }
 
 struct PathCase {

@@ -11,16 +11,16 @@
 namespace z3k_test {
 
 // Runs z3k in `dir`, which is also the root of drive C, so that the current directory
-// shows as "C:\".
+// shows as "C:\", in a UTF-8 locale unless `locale` names another.
 inline testkit::RunResult RunZ3k(const testkit::ScratchDir& dir, std::vector<std::string> args,
                                  std::optional<std::string> input = std::nullopt,
-                                 std::string fake_time = {}) {
+                                 std::string fake_time = {}, std::string locale = "C.UTF-8") {
   testkit::RunSpec run;
   run.program = "z3k";
   run.args = std::move(args);
   run.cwd = dir.path();
   run.input = std::move(input);
-  run.env = {{"DOS_ROOT", dir.path().string()}};
+  run.env = {{"DOS_ROOT", dir.path().string()}, {"LC_ALL", std::move(locale)}};
   run.unset_env = {"DOS_DRIVE_D"};
   run.fake_time = std::move(fake_time);
   return testkit::Run(run);

@@ -187,6 +187,7 @@ struct CombineCase {
   std::function<void(const testkit::ScratchDir&)> damage;
   int exit_code;
   std::vector<std::string> last_lines;
+  std::string output = "DATA.Z3K";  // the combined file, on success
 };
 
 void PrintTo(const CombineCase& c, std::ostream* os) {
@@ -214,7 +215,7 @@ TEST_P(CombineDamage, IsReported) {
   ASSERT_GE(out.size(), c.last_lines.size()) << result.out;
   EXPECT_EQ(std::vector<std::string>(out.end() - c.last_lines.size(), out.end()), c.last_lines);
   if (c.exit_code == 0) {
-    EXPECT_EQ(testkit::ReadFile(dir / "out" / "DATA.Z3K"), testkit::ReadFile(dir / "DATA.Z3K"));
+    EXPECT_EQ(testkit::ReadFile(dir / "out" / c.output), testkit::ReadFile(dir / "DATA.Z3K"));
   }
 }
 
@@ -222,6 +223,11 @@ const auto kRemoveLine = [](std::vector<std::string>& l) { l.erase(l.begin() + 5
 const auto kNineMailLines = [](std::vector<std::string>& l) {
   l.insert(l.begin(), 9, "R:891231/1200z @:QK0QVX");
 };
+std::function<void(const testkit::ScratchDir&)> MailLinesAhead(const char* piece, size_t count) {
+  return [=](const testkit::ScratchDir& dir) {
+    EditPiece(dir, piece, [=](auto& l) { l.insert(l.begin(), count, "R:891231/1200z @:QK0QVX"); });
+  };
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CombineDamage,
@@ -251,14 +257,29 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     1,
                     {"Z3K :  Z3KSPLIT header not found within first 10 lines "}},
-        CombineCase{"TenMailLinesAheadOfAHeader",
-                    [](const auto& dir) {
-                      EditPiece(dir, "DATA.002", [](auto& l) {
-                        l.insert(l.begin(), 10, "R:891231/1200z @:QK0QVX");
-                      });
-                    },
+        // The first piece's header must be among its first 10 lines, a later one among
+        // its first 11.
+        CombineCase{"TenMailLinesAheadOfTheFirstHeader",
+                    MailLinesAhead("DATA.001", 10),
                     1,
                     {"Z3K :  Z3KSPLIT header not found within first 10 lines "}},
+        CombineCase{"TenMailLinesAheadOfALaterHeader",
+                    MailLinesAhead("DATA.002", 10),
+                    0,
+                    {"Combine finished"}},
+        CombineCase{"ElevenMailLinesAheadOfALaterHeader",
+                    MailLinesAhead("DATA.003", 11),
+                    1,
+                    {"Z3K :  Z3KSPLIT header not found within first 10 lines "}},
+        CombineCase{"HeaderNameWithDriveAndDirectory",
+                    [](const auto& dir) {
+                      EditPiece(dir, "DATA.001", [](auto& l) {
+                        l.front().replace(l.front().find("DATA.Z3K"), 8, "C:\\X\\NEW.Z3K");
+                      });
+                    },
+                    0,
+                    {"Combine [NEW.Z3K] : Combining DATA.003 of 003", "", "Combine finished"},
+                    "NEW.Z3K"},
         CombineCase{"NineMailLinesAheadOfHeaders",
                     [](const auto& dir) {
                       EditPiece(dir, "DATA.001", kNineMailLines);

@@ -56,6 +56,7 @@ class KwbSessionTest : public testing::Test {
     run_spec.cwd = dir_.path();
     run_spec.input = keys;
     run_spec.env = {{"DOS_ROOT", dir_.path().string()}};
+    run_spec.env["LC_ALL"] = "C.UTF-8";  // the banner's shades are checked in their UTF-8 form
     run_spec.timeout_seconds = 30;
     testkit::RunResult result = Session(run_spec);
     return result;

@@ -28,4 +28,30 @@ TEST(Cp437, GraphicsAndCapitals) {
   EXPECT_EQ(platform::Cp437UpperCase("prog.exe \x81\x84"), "PROG.EXE \x9a\x8e");
 }
 
+TEST(Cp437, ConsoleFormByLocale) {
+  struct Case {
+    std::string text;
+    std::string utf8;   // in a UTF-8 locale
+    std::string other;  // in any other
+  };
+  const Case cases[] = {
+      {"plain", "plain", "plain"},
+      // Shades, a block and a frame as the programs draw them in code page 437 ...
+      {"\xb0\xb1\xb2\xdb \xc9\xcd\xbb\xba\xb3\xc4\xd9",
+       "\u2591\u2592\u2593\u2588 \u2554\u2550\u2557\u2551\u2502\u2500\u2518", "#### +-+||-+"},
+      // ... and in their UTF-8 form.
+      {"\u2591\u2554\u2550\u2557", "\u2591\u2554\u2550\u2557", "#+-+"},
+      // Letters beyond ASCII are not graphics: the locale's own set shows them.
+      {"Stra\u00dfe", "Stra\u00dfe", "Stra\u00dfe"},
+      {"caf\x82", "caf\u00e9", "caf\x82"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::ConsoleForm(c.text, true), c.utf8) << c.text;
+    EXPECT_EQ(platform::ConsoleForm(c.text, false), c.other) << c.text;
+    // The short cut is taken only where nothing would change.
+    EXPECT_TRUE(!platform::ShowsAsItIs(c.text, true) || c.utf8 == c.text) << c.text;
+    EXPECT_TRUE(!platform::ShowsAsItIs(c.text, false) || c.other == c.text) << c.text;
+  }
+}
+
 }  // namespace

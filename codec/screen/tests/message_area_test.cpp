@@ -35,6 +35,42 @@ TEST(ErrorBoxTest, BlinksThreeSecondsThenWaitsForAFreshKey) {
   for (int row = 21; row <= 23; ++row) EXPECT_EQ(screen.model().RowText(row), "") << row;
 }
 
+TEST(ErrorBoxTest, ALongMessageGivesUpTheStartOfItsPathAndKeepsTheFrame) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const std::string deep = "C:\\STATION\\INCOMING\\FROM-QK1XYZ\\2026\\DECEMBER\\WEEK-51\\DAY-20";
+  const Case cases[] = {
+      {"Can't find \"" + deep + "\\PROG.001\"",
+       "Can't find \"...\\INCOMING\\FROM-QK1XYZ\\2026\\DECEMBER\\WEEK-51\\DAY-20\\PROG.001\""},
+      {"ERROR - Character Count Error in : \"" + deep + "\\PROG.002\"",
+       "ERROR - Character Count Error in : \"...\\DECEMBER\\WEEK-51\\DAY-20\\PROG.002\""},
+      // The pick list names the file without quotes.
+      {deep + "\\GONE.BIN does not exist.",
+       "...\\FROM-QK1XYZ\\2026\\DECEMBER\\WEEK-51\\DAY-20\\GONE.BIN does not exist."},
+      // A name longer than the room keeps its end.
+      {"Can't find \"C:\\" + std::string(90, 'N') + "\"",
+       "Can't find \"..." + std::string(60, 'N') + "\""},
+      // Nothing that looks like a path: cut at the end.
+      {std::string(100, 'w'), std::string(76, 'w')},
+      {"Invalid response", "Invalid response"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FittedMessage(c.text, kErrorTextWidth), c.shown) << c.text;
+    EXPECT_LE(c.shown.size(), kErrorTextWidth);
+
+    TestBackend backend;
+    Screen screen(backend);
+    backend.Type("k");
+    ShowErrorBox(screen, c.text);
+    const ScreenModel& waiting = backend.frames().at(1).model;
+    EXPECT_EQ(waiting.Text(22, 3, static_cast<int>(c.shown.size())), c.shown);
+    EXPECT_EQ(waiting.At(22, 80).ch, 186) << c.text;  // the right frame stands
+    EXPECT_EQ(waiting.AttrAt(22, 80), 4) << c.text;
+  }
+}
+
 TEST(ProgressBoxTest, ScaleAndMarksStandWhereTheyBelong) {
   TestBackend backend;
   Screen screen(backend);

@@ -65,7 +65,7 @@ TEST_F(PickListTest, DirectoriesComeFirstThenMatchingFilesIgnoringCase) {
 TEST_F(PickListTest, ListIsDrawnInFiveColumnsAndTheScreenComesBack) {
   screen_.WriteAt(5, 10, "title box", Attr(kWhite, kBlue));
   ScreenModel before = screen_.model();
-  PickResult result = Pick(Dir() + "*.Z3K", "{Right}{Enter}{Esc}");
+  PickResult result = Pick(Dir() + "*.Z3K", "{Home}{Right}{Enter}{Esc}");
   EXPECT_EQ(result.path, "");
   EXPECT_EQ(result.status, kPickDone);
 
@@ -76,13 +76,14 @@ TEST_F(PickListTest, ListIsDrawnInFiveColumnsAndTheScreenComesBack) {
   EXPECT_EQ(first.Text(2, 18, 14), " Alpha\\       ");
   EXPECT_EQ(first.Text(2, 60, 14), " a-very-long~ ");
   EXPECT_EQ(first.Text(3, 4, 14), " A.Z3K        ");
-  EXPECT_EQ(first.AttrAt(2, 4), PickWindow{}.bar_attr);
-  EXPECT_EQ(first.AttrAt(2, 18), PickWindow{}.entry_attr);
+  EXPECT_EQ(first.AttrAt(2, 60), PickWindow{}.bar_attr);  // on the first file
+  EXPECT_EQ(first.AttrAt(2, 4), PickWindow{}.entry_attr);
   EXPECT_EQ(first.cursor_shape(), CursorShape::kHidden);
   EXPECT_NE(first.RowText(1).find("*.Z3K"), std::string::npos);
 
-  const ScreenModel& opened = backend_.frames().at(2).model;  // after Enter on Alpha
+  const ScreenModel& opened = backend_.frames().at(3).model;  // after Enter on Alpha
   EXPECT_EQ(opened.Text(2, 18, 14), " inner.z3k    ");
+  EXPECT_EQ(opened.AttrAt(2, 18), PickWindow{}.bar_attr);
   EXPECT_EQ(opened.Text(2, 32, 14), std::string(14, ' '));
 
   EXPECT_TRUE(screen_.model().SameCells(before));
@@ -110,12 +111,14 @@ TEST_P(PickWalkTest, ArrowsEnterAndEscChooseOrLeave) {
 
 INSTANTIATE_TEST_SUITE_P(
     Walks, PickWalkTest,
-    ::testing::Values(Walk{"{Esc}", ""}, Walk{"{Down}{Enter}", "A.Z3K"},
-                      Walk{"{Right}{Enter}{Right}{Enter}", "Alpha/inner.z3k"},
-                      Walk{"{Right}{Enter}{Enter}{Down}{Right}{Enter}", "b.z3k"},
-                      Walk{"{Right}{Enter}{Esc}", ""},
+    ::testing::Values(Walk{"{Esc}", ""}, Walk{"{Enter}", "a-very-long-name.z3k"},
+                      Walk{"{Right}{Enter}", "A.Z3K"}, Walk{"{Down}{Enter}", "zeta.Z3K"},
+                      Walk{"{Home}{Right}{Enter}{Enter}", "Alpha/inner.z3k"},
+                      Walk{"{Home}{Right}{Enter}{Left}{Enter}{Right}{Right}{Enter}", "b.z3k"},
+                      Walk{"{Home}{Right}{Enter}{Esc}", ""},
                       Walk{"{End}{Right}{Down}{Enter}", "zeta.Z3K"},
-                      Walk{"{Right}{Right}{Right}{Enter}{Enter}{End}{Enter}", "zeta.Z3K"}));
+                      // "empty" holds no file: the bar stands on its "..".
+                      Walk{"{Left}{Enter}{Enter}{End}{Enter}", "zeta.Z3K"}));
 
 struct Outcome {
   const char* path;  // relative to the scratch directory
@@ -149,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Outcome{"nowhere/*.Z3K", "", kPickPathNotFound, ""},
                       Outcome{"A.Z3K", "", kPickDone, "A.Z3K"},
                       Outcome{"missing.z3k", "", kPickNameNotFound, "missing.z3k"},
-                      Outcome{"Alpha", "{Right}{Enter}", kPickDone, "Alpha/inner.z3k"},
-                      Outcome{"Alpha/", "{Right}{Enter}", kPickDone, "Alpha/inner.z3k"}),
+                      Outcome{"Alpha", "{Enter}", kPickDone, "Alpha/inner.z3k"},
+                      Outcome{"Alpha/", "{Enter}", kPickDone, "Alpha/inner.z3k"}),
     [](const ::testing::TestParamInfo<Outcome>& param) {
       return "Case" + std::to_string(param.index);
     });
@@ -160,7 +163,7 @@ TEST_F(PickListTest, AFileThatVanishesBeforeEnterIsReportedMissing) {
     if (key.code == KeyCode::kEnter)
       fs::remove(scratch_ / "A.Z3K");
   });
-  PickResult result = Pick(Dir() + "*.Z3K", "{Down}{Enter}");
+  PickResult result = Pick(Dir() + "*.Z3K", "{Right}{Enter}");
   EXPECT_EQ(result.status, kPickNameNotFound);
   EXPECT_EQ(result.path, Dir() + "A.Z3K");
   EXPECT_EQ(PickStatusMessage(result), Dir() + "A.Z3K does not exist.");
@@ -250,15 +253,15 @@ class DosPathPickTest : public ::testing::Test {
 TEST_F(DosPathPickTest, ADosPathKeepsItsDriveAndDirectory) {
   TestBackend backend;
   Screen screen(backend);
-  backend.Type("{Right}{Enter}");
+  backend.Type("{Enter}");
   PickResult result = PickFile(screen, "C:\\WORK\\*.Z3K");
   EXPECT_EQ(result.status, kPickDone);
   EXPECT_EQ(result.path, "C:\\WORK\\prog.z3k");
 
-  backend.Type("{Right}{Enter}{Enter}{Right}{Right}{Enter}");  // into sub, back up with ".."
+  backend.Type("{Left}{Enter}{Left}{Enter}{Enter}");  // into sub, back up with ".."
   testkit::WriteFile(root_ / "work" / "sub" / "x.z3k", "x");
   EXPECT_EQ(PickFile(screen, "c:\\work\\*.z3k").path, "c:\\work\\prog.z3k");
-  backend.Type("{Right}{Enter}{Right}{Enter}");
+  backend.Type("{Left}{Enter}{Enter}");
   EXPECT_EQ(PickFile(screen, "C:\\WORK\\*.Z3K").path, "C:\\WORK\\sub\\x.z3k");
 
   // Without wildcards the name is looked up as DOS does, without regard to case.

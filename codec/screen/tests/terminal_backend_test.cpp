@@ -143,6 +143,27 @@ TEST_F(TerminalBackendTest, ShowsTheScreenReadsExtendedKeysAndRestoresTheTermina
   EXPECT_TRUE(TerminalInLineMode());
 }
 
+// In a locale that is not UTF-8 the frames and shades are drawn in ASCII, on the screen
+// and in the plain lines left standing after it.
+TEST_F(TerminalBackendTest, GraphicsAreAsciiOutsideAUtf8Locale) {
+  Start(80, 25, [] {
+    ::setenv("LC_ALL", "C", 1);
+    TerminalBackend terminal;
+    Screen screen(terminal);
+    screen.WriteAt(3, 10, "\xC9\xCD\xBB\xB0\xB3\xDB", Attr(kWhite));
+    screen.ReadKey();
+    terminal.Close();
+    return 10;
+  });
+  ASSERT_TRUE(SeeText("+-+#|#"));
+  Type("k");
+  int status = WaitForChild();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 10);
+  EXPECT_TRUE(SeeText(kLeaveFullScreen));
+  EXPECT_TRUE(SeeText("         +-+#|#\r"));
+}
+
 TEST_F(TerminalBackendTest, SigtermWhileWaitingForAKeyRestoresTheTerminal) {
   Start(80, 25, [] {
     TerminalBackend terminal;
