@@ -15,7 +15,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$build" -DQVX_TESTS=OFF
 fi
 cmake --build "$build" -j"$(nproc)"
-bin=$build/bin
+bin=$(cd "$build/bin" && pwd)
 export PATH=$bin:$PATH
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/qvx-demo.XXXXXX")

@@ -3,22 +3,25 @@
 # the missing ones (after apt-get update); run as another user, it prints the one
 # apt-get line that would install them and fails.
 #
-# Usage: need-packages.sh build|tests|ci
-#   build  what building the programs takes (the demo)
-#   tests  that, and what the tests take
-#   ci     that, and what the continuous-integration run takes besides
+# Usage: need-packages.sh build|tests|package|ci
+#   build    what building the programs takes (the demo)
+#   tests    that, and what the tests take
+#   package  what building takes, and what cpack needs for the Debian package
+#   ci       all of that, and what the continuous-integration run takes besides
 set -eu
 
 build="cmake g++ make libncurses-dev"
 tests="$build libgtest-dev faketime tmux groff-base strace"
-ci="$tests mawk hyperfine sharutils clang libclang-rt-14-dev lintian shellcheck dpkg-dev file"
+package="$build dpkg-dev file"
+ci="$tests dpkg-dev file mawk hyperfine sharutils clang libclang-rt-14-dev lintian shellcheck"
 
 case "${1:-}" in
   build) wanted=$build ;;
   tests) wanted=$tests ;;
+  package) wanted=$package ;;
   ci) wanted=$ci ;;
   *)
-    echo "usage: $0 build|tests|ci" >&2
+    echo "usage: $0 build|tests|package|ci" >&2
     exit 2
     ;;
 esac
