@@ -41,6 +41,16 @@ int DosErrorFromErrno(int error_number, const std::string& host_path, bool writi
   }
 }
 
+namespace {
+
+// An empty variable counts as none, as the path mapping takes it.
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
 bool NamesDriveCRoot(std::string_view dos_path) {
   if (dos_path.starts_with('\\')) return true;
   return dos_path.size() >= 2 && (dos_path[0] == 'c' || dos_path[0] == 'C') && dos_path[1] == ':';
@@ -78,7 +88,7 @@ std::string RunTimeErrorReport(const RunTimeError& error) {
   }
   report += ".";
   bool not_found = error.number == kFileNotFound || error.number == kPathNotFound;
-  if (not_found && error.from_drive_c_root && std::getenv("DOS_ROOT") == nullptr) {
+  if (not_found && error.from_drive_c_root && !IsSet("DOS_ROOT") && !IsSet("DOS_DRIVE_C")) {
     report += "\nDOS_ROOT is not set, so C:\\ is /; set it to the directory that stands for "
               "drive C.";
   }
