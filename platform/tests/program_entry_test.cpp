@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,44 +108,56 @@ TEST(ProgramEntry, RunTimeErrorsNameTheLinuxFileOnStandardError) {
     const char* name;
     std::string program;
     std::vector<std::string> args;
-    bool dos_root_set;
+    std::optional<std::string> dos_root;  // none: not set at all
+    bool with_log;                        // an msys.log in the current directory
     std::string err;
   };
   const Case cases[] = {
       {"drive C path, DOS_ROOT set",
        "bullist",
        {"\\none\\a-import.txt"},
-       true,
+       root,
+       false,
        "Runtime error 3 at create \\none\\a-import.txt (" + root + "/none/a-import.txt).\n"},
       {"drive C path, DOS_ROOT missing",
        "bullist",
        {"c:\\none-qvx\\a-import.txt"},
+       std::nullopt,
        false,
        "Runtime error 3 at create c:\\none-qvx\\a-import.txt (/none-qvx/a-import.txt).\n" + hint},
+      {"drive C path, DOS_ROOT empty",
+       "bullist",
+       {"\\none-qvx\\a-import.txt"},
+       "",
+       false,
+       "Runtime error 3 at create \\none-qvx\\a-import.txt (/none-qvx/a-import.txt).\n" + hint},
       {"relative name, DOS_ROOT missing",
        "kqtr",
        {"report.txt"},
+       std::nullopt,
        false,
        "Runtime error 2 at open msys.log (" + root + "/msys.log).\n"},
-      {"a Linux path is not repeated", "kqtr", {"/none-qvx/report.txt"}, false, ""},
+      {"a Linux path is not repeated",
+       "kqtr",
+       {"/none-qvx/report.txt"},
+       std::nullopt,
+       true,
+       "Runtime error 3 at create /none-qvx/report.txt.\n"},
   };
-  testkit::WriteFile(dir / "keep.txt", "");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testkit::RunSpec spec{.program = c.program, .args = c.args, .cwd = dir.path()};
-    if (c.dos_root_set) {
-      spec.env = {{"DOS_ROOT", root}};
+    if (c.dos_root) {
+      spec.env = {{"DOS_ROOT", *c.dos_root}};
     } else {
       spec.unset_env = {"DOS_ROOT"};
     }
-    if (c.err.empty())
+    if (c.with_log) {
       testkit::WriteFile(dir / "msys.log", "");
-    testkit::RunResult result = testkit::Run(spec);
-    if (c.err.empty()) {
-      EXPECT_EQ(result.exit_code, 3);
-      EXPECT_EQ(result.err, "Runtime error 3 at create /none-qvx/report.txt.\n");
-      continue;
+    } else {
+      fs::remove(dir / "msys.log");
     }
+    testkit::RunResult result = testkit::Run(spec);
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.out.find("Runtime error"), std::string::npos) << result.out;
   }
