@@ -94,6 +94,7 @@ peak_kib() {  # peak_kib COMMAND...
 
 # The same counting as kqtr: "MSGFWD" first at column 26, kind from "(REJ)" and the ninth
 # word, day and hour from columns 9-10 and 12-13.
+# shellcheck disable=SC2016 # an awk program: its $ are awk's fields, not the shell's
 kqtr_awk='index($0, "MSGFWD") == 26 && !index($0, "(REJ)") {
   k = (substr($9, 2, 1) == "$") ? "B" : substr($9, 1, 1)
   if (k == "B" || k == "P" || k == "T") n[k, substr($0, 9, 2) + 0, substr($0, 12, 2) + 0]++
@@ -141,6 +142,7 @@ bench_kqtr() { history_program_bench kqtr kqtrhist.qvx "$kqtr_awk"; }
 # The same counting as conhist: "BBS" first at column 26, the call sign from column 30 up
 # to a "-" or blank, the chart cell of day and hour, and the station's day, hour and
 # weekday counts.
+# shellcheck disable=SC2016 # an awk program: its $ are awk's fields, not the shell's
 conhist_awk='index($0, "BBS") == 26 {
   d = substr($0, 9, 2) + 0; h = substr($0, 12, 2) + 0
   c = substr($0, 30, 6); sub(/[- ].*/, "", c)
@@ -157,6 +159,7 @@ bench_conhist() { history_program_bench conhist mconhist.qvx "$conhist_awk"; }
 # the first of the six keywords that stands first at column 26, refused messages left
 # out, day and hour from columns 9-10 and 12-13; lines whose day or hour has no cell in
 # a grid (a damaged log) are left out, as kwb leaves them out.
+# shellcheck disable=SC2016 # an awk program: its $ are awk's fields, not the shell's
 kwb_awk='BEGIN { split("MSGIN MSGFWD MSGREAD MSGKILL BBS BYE", kw, " ") }
 !index($0, "(REJ)") {
   for (i = 1; i <= 6; i++) if (index($0, kw[i]) == 26) {

@@ -34,6 +34,7 @@ bytes=$(du -sb "$root/msys/mail.bak" | cut -f1)
 # messages in a hundred, as a station's own lines would. The copies keep the message's own
 # name, so that every run writes the same copies over the ones of the run before.
 mkdir -p "$work/run"
+# shellcheck disable=SC1003 # DOS paths that end with a backslash, as the control file has them
 printf '%s\r\n' 'TYPE=B$ TO=SALE TITLE="HANDHELD" PATH=c:\msys\files\sale\' \
   'TO=SYSOP FROM=QK7T TEXT="MODEM" PATH=c:\msys\files\sysop\' \
   'TYPE=B$ TO=KEPS AT=QK4DX PATH=c:\msys\files\general\' '' >"$work/run/q7files.dat"

@@ -88,6 +88,7 @@ size_of() { stat -c %s "$1"; }
 
 bench_kind() {  # bench_kind KIND: encode and decode of KIND.bin
   local kind=$1 file=$1.bin upper
+  # shellcheck disable=SC2018,SC2019 # z3k upper-cases the ASCII letters of a name, no others
   upper=$(echo "$1" | tr a-z A-Z)
   rm -rf "out-$kind" "back-$kind"
   mkdir -p "out-$kind" "back-$kind"

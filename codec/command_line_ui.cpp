@@ -33,17 +33,24 @@ constexpr std::array<std::string_view, 15> kUsage = {
 
 }  // namespace
 
-void ShowUsage() {
-  for (std::string_view line : kUsage) platform::Console().Line(line);
+void ShowUsage(platform::ConsoleStream& stream) {
+  for (std::string_view line : kUsage) stream.Line(line);
+}
+
+std::string UsageText() {
+  std::string text;
+  for (std::string_view line : kUsage) text.append(line).append("\n");
+  return text;
 }
 
 void CommandLineUi::ShowMessage(MsgKind kind, std::string_view text) {
   platform::ConsoleStream& console = platform::Console();
   switch (kind) {
     case MsgKind::kMsgError:
-      console.Line("Z3K : " + std::string(text));
+      // A failure, and the usage that explains it, are for standard error.
+      platform::ErrorConsole().Line("Z3K : " + std::string(text));
       if (state_.usage_on_error)
-        ShowUsage();
+        ShowUsage(platform::ErrorConsole());
       throw RunEnded{1};
     case MsgKind::kMsgNote:
       console.Line(text);

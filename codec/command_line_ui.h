@@ -2,8 +2,11 @@
 // keyboard (or, without a terminal, from the characters of standard input).
 #pragma once
 
+#include <string>
+
 #include "codec/run_state.h"
 #include "codec/ui.h"
+#include "platform/console.h"
 
 namespace z3k {
 
@@ -24,7 +27,10 @@ class CommandLineUi : public Ui {
   const RunState& state_;
 };
 
-// Prints the usage text on standard output.
-void ShowUsage();
+// Prints the usage text, on standard output unless another stream is given.
+void ShowUsage(platform::ConsoleStream& stream = platform::Console());
+
+// The usage text, one line end after each line.
+std::string UsageText();
 
 }  // namespace z3k

@@ -413,8 +413,9 @@ int RunMenuOnTerminal() {
     screen::Screen screen(backend);
     RunMenu(state, screen);
   } catch (const screen::TerminalUnavailable& unavailable) {
-    platform::Console().Line("Z3K : Cannot show the menu - " + std::string(unavailable.what()));
-    ShowUsage();
+    platform::ErrorConsole().Line("Z3K : Cannot show the menu - " +
+                                  std::string(unavailable.what()));
+    ShowUsage(platform::ErrorConsole());
     return 1;
   } catch (const screen::KeysEnded&) {
     // Standard error may still reach a person (a log, another terminal) when the

@@ -37,15 +37,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 int ReportMissingParameter() {
-  platform::Console().Line("You must specify output file on the command line.");
-  platform::Console().Line("Example:  kqtr.exe \\msys\\mail\\msg100.dat.  -- QK0QVX");
+  platform::ErrorConsole().Line("You must specify output file on the command line.");
+  platform::ErrorConsole().Line("Example:  kqtr.exe \\msys\\mail\\msg100.dat.  -- QK0QVX");
   return kUsageExit;
 }
 
 int ReportMissingLog() {
-  platform::Console().Line("You must have MSYS.LOG in the directory or you must give a ");
-  platform::Console().Line("filespec of some other msys log file as the second command");
-  platform::Console().Line("line parameter.");
+  platform::ErrorConsole().Line("You must have MSYS.LOG in the directory or you must give a ");
+  platform::ErrorConsole().Line("filespec of some other msys log file as the second command");
+  platform::ErrorConsole().Line("line parameter.");
   return kUsageExit;
 }
 
@@ -69,8 +69,8 @@ bool OutputWouldOverwriteInput(const CommandLine& command) {
 }
 
 int ReportOutputOverInput() {
-  platform::Console().Line(std::string("The output file must not be the log file or ") +
-                           kHistoryFile + ".");
+  platform::ErrorConsole().Line(std::string("The output file must not be the log file or ") +
+                                kHistoryFile + ".");
   return kUsageExit;
 }
 

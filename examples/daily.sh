@@ -23,6 +23,15 @@ step() {
   fi
 }
 
+# Runs a command in directory $1 and comes back; a directory that is missing fails the
+# step, and the steps after it still run where they belong.
+# shellcheck disable=SC2317 # reached through step, which runs its arguments as a command
+in_dir() (
+  cd "$1" || exit 1
+  shift
+  exec "$@"
+)
+
 # hourlvl's exit code is the hour: the night run keeps the sections shorter.
 hourlvl
 hour=$?
@@ -31,9 +40,7 @@ if [ "$hour" -lt 6 ]; then age_limit=21; fi
 
 step kqtr kqtr "$reports/kqtr.txt"          # forwarding times (history: kqtrhist.qvx)
 step conhist conhist "$reports/conhist.txt" # connects per station (history: mconhist.qvx)
-cd pas
-step q7files q7files                        # copies selected by pas/q7files.dat
-cd ..
+step q7files in_dir pas q7files             # copies selected by pas/q7files.dat
 step q7ftool q7ftool "$age_limit"           # section lists; older copies are erased
 step bullist bullist                        # \msys\a-import.txt for the BBS to post
 [ -f msglist.dat ] && step msgsplit msgsplit  # msglist.dat into msglist.bull / msglist.sp

@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Builds the suite, makes a sample station in a scratch directory and runs the station's
-# daily batch over it with DOS_ROOT pointing there, then moves a file through z3k
-# (encode, split, combine, decode) and checks that it comes back byte for byte.
+# Builds the programs, makes a sample station in a scratch directory and runs the
+# station's daily batch over it with DOS_ROOT pointing there, then moves a file through
+# z3k (encode, split, combine, decode) and checks that it comes back byte for byte.
+#
+# The Debian packages the build needs are installed first when missing (as root), or
+# named. The programs are built without the tests in build-demo, unless BUILD_DIR names
+# a build directory that is already set up (CI passes the one its tests were built in).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$top/build}
-cmake -S "$top" -B "$build" >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
-bin=$build/bin
+bash "$top/tools/need-packages.sh" build
+build=${BUILD_DIR:-$top/build-demo}
+echo "== building the programs in $build"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$top" -B "$build" -DQVX_TESTS=OFF
+fi
+cmake --build "$build" -j"$(nproc)"
+bin=$(cd "$build/bin" && pwd)
 export PATH=$bin:$PATH
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/qvx-demo.XXXXXX")

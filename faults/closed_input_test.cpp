@@ -40,8 +40,8 @@ TEST(ClosedInput, ZaptwinsAsksOnceAndEndsWithoutAName) {
   testkit::WriteFile(root / "calls.srt", testkit::DosText({"QX1AB", "QX1AB"}));
   testkit::RunResult result = RunClosed("zaptwins", {}, root.path());
   EXPECT_EQ(result.exit_code, 2) << result.out << result.err;
-  EXPECT_EQ(result.OutLines(),
-            (std::vector<std::string>{"Input file?", "Runtime error 2 at open (no input name)."}));
+  EXPECT_EQ(result.OutLines(), std::vector<std::string>{"Input file?"});
+  EXPECT_EQ(result.err, "Runtime error 2 at open (no input name).\n");
   EXPECT_EQ(ReadTree(root.path()), (Tree{{"calls.srt", testkit::DosText({"QX1AB", "QX1AB"})}}));
 }
 

@@ -120,5 +120,6 @@ for base in SPLIT TEXT; do
 done
 
 for target in "${targets[@]}"; do
+  # shellcheck disable=SC2012 # a count of entries; their names do not matter
   echo "$target: $(ls "$out/$target" | wc -l) seeds"
 done

@@ -21,8 +21,8 @@ common::HourGrid* GridOfKind(ForwardingHistory& history, char kind) {
 }
 
 void PrintMissingParameter() {
-  platform::Console().Line("You must specify output file on the command line.");
-  platform::Console().Line("Example:  kqtr.exe \\msys\\mail\\msg100.dat.  -- QK0QVX");
+  platform::ErrorConsole().Line("You must specify output file on the command line.");
+  platform::ErrorConsole().Line("Example:  kqtr.exe \\msys\\mail\\msg100.dat.  -- QK0QVX");
 }
 
 }  // namespace

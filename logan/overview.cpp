@@ -142,9 +142,12 @@ void QuickOverview(platform::TextReader& log, RunFlags& flags) {
   LogScan scan(log);
   std::string line;
   std::string last_line;
+  // The redraws show a person the count as it grows; off a terminal they would only pile
+  // up copies of the summary, so there it is printed once, when the count is done.
+  const bool redraw = platform::OutputIsTerminal();
   while (scan.Next(line)) {
     CountOverviewLine(overview, line);
-    if (overview.lines % kOverviewRedrawEvery == 0)
+    if (redraw && overview.lines % kOverviewRedrawEvery == 0)
       DrawSummary(overview);
     last_line.swap(line);
   }

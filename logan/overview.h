@@ -48,7 +48,8 @@ void CountOverviewLine(Overview& overview, std::string_view line);
 std::vector<std::string> OverviewScreenLines(const Overview& overview,
                                              std::vector<size_t>* high = nullptr);
 
-// Counts the whole log, drawing the summary every 100 lines and at the end, then pauses.
+// Counts the whole log, drawing the summary every 100 lines on a terminal and at the end,
+// then pauses.
 void QuickOverview(platform::TextReader& log, RunFlags& flags);
 
 }  // namespace kwb

@@ -12,7 +12,8 @@ DESCRIPTION
 FILES
 ENVIRONMENT
 EXIT STATUS
-EXAMPLES'
+EXAMPLES
+SEE ALSO'
 
 if ! command -v groff >/dev/null 2>&1; then
   echo "check_pages.sh: groff is not installed; install the Debian package groff-base" >&2

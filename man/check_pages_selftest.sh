@@ -31,6 +31,8 @@ None.
 .EX
 demo
 .EE
+.SH "SEE ALSO"
+.BR kqtr (1)
 EOF
 
 failures=0
@@ -61,7 +63,10 @@ expect "long line" "s/^None\\./$(printf '%0120d' 0)/" 1 "groff reports"
 expect "escape groff swallows" 's/^Reads .*/Reads \\dos\\data./' 1 "backslash that is not a known escape"
 expect "font escape" 's/^Reads .*/Reads \\files./' 1 "backslash that is not a known escape"
 expect "escaped backslash" 's/^Reads .*/Reads C:\\\\dos./' 0 ''
+# shellcheck disable=SC2016 # sed expressions: $ is sed's end of the text
 expect "missing section" '/^\.SH EXAMPLES/,$d' 1 "missing section(s): EXAMPLES"
+# shellcheck disable=SC2016 # sed expressions: $ is sed's end of the text
+expect "no SEE ALSO" '/^\.SH "SEE ALSO"/,$d' 1 "missing section(s): SEE ALSO"
 expect "two missing sections" '/^\.SH FILES/,/^\.B DOS_ROOT/d' 1 "missing section(s): FILES, ENVIRONMENT"
 expect "other program" 's/^\.TH DEMO/.TH OTHER/' 1 ".TH names"
 expect "NAME line" 's/^demo \\- .*/demo does things/' 1 "NAME line"

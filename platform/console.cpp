@@ -24,7 +24,8 @@ void FlushAtExit() { FlushConsoles(); }
 
 }  // namespace
 
-ConsoleStream::ConsoleStream(int fd) : fd_(fd), is_terminal_(::isatty(fd) == 1) {}
+ConsoleStream::ConsoleStream(int fd, ConsoleStream* ahead)
+    : fd_(fd), ahead_(ahead), is_terminal_(::isatty(fd) == 1) {}
 
 ConsoleStream::~ConsoleStream() { Flush(); }
 
@@ -42,8 +43,9 @@ void ConsoleStream::Line(std::string_view text) {
 }
 
 void ConsoleStream::WriteRaw(std::string_view bytes) {
+  if (ahead_) ahead_->Flush();
   buffer_.append(bytes);
-  if (buffer_.size() >= kFlushAt || is_terminal_) Flush();
+  if (buffer_.size() >= kFlushAt || is_terminal_ || ahead_) Flush();
 }
 
 bool ConsoleStream::Flush() {
@@ -78,6 +80,11 @@ ConsoleStream& Console() {
     std::atexit(FlushAtExit);
     return new ConsoleStream(STDOUT_FILENO);
   }();
+  return *stream;
+}
+
+ConsoleStream& ErrorConsole() {
+  static ConsoleStream* stream = new ConsoleStream(STDERR_FILENO, &Console());
   return *stream;
 }
 

@@ -12,7 +12,9 @@ namespace platform {
 // the graphics in ASCII when the locale is not UTF-8).
 class ConsoleStream {
  public:
-  explicit ConsoleStream(int fd);
+  // `ahead`, when given, is flushed before every write, so that two streams that lead to
+  // one file (2>&1) keep their lines in the order they were written.
+  explicit ConsoleStream(int fd, ConsoleStream* ahead = nullptr);
   ~ConsoleStream();
   ConsoleStream(const ConsoleStream&) = delete;
   ConsoleStream& operator=(const ConsoleStream&) = delete;
@@ -32,6 +34,7 @@ class ConsoleStream {
   void WriteRaw(std::string_view bytes);
 
   int fd_;
+  ConsoleStream* ahead_;
   bool is_terminal_;
   bool failed_ = false;
   std::string buffer_;
@@ -39,6 +42,9 @@ class ConsoleStream {
 
 // Standard output.
 ConsoleStream& Console();
+
+// Standard error: failure reports, written at once, after what standard output holds.
+ConsoleStream& ErrorConsole();
 
 // The terminal itself (/dev/tty) when the process has one, otherwise standard output.
 ConsoleStream& Screen();

@@ -202,7 +202,10 @@ bool ChangeDir(std::string_view dos_path) {
 }
 
 void ChangeDirOrThrow(std::string_view dos_path) {
-  if (!ChangeDir(dos_path)) throw RunTimeError{kPathNotFound, "chdir " + std::string(dos_path)};
+  if (!ChangeDir(dos_path)) {
+    auto host = HostPath(dos_path);
+    throw ErrorAt(kPathNotFound, "chdir", dos_path, host ? host->string() : std::string());
+  }
 }
 
 std::string_view BaseName(std::string_view dos_path) {

@@ -75,7 +75,8 @@ SelectionLine ParseSelectionLine(std::string_view line) {
 SelectionTable ReadSelections(std::string_view control_file) {
   platform::TextReader file;
   if (!file.Open(control_file)) {
-    throw platform::RunTimeError{platform::kFileNotFound, "open " + std::string(control_file)};
+    throw platform::ErrorAt(platform::kFileNotFound, "open", control_file,
+                            std::string(control_file));
   }
   SelectionTable table;
   // Each line is used only once the next one has been read, so the file's last line

@@ -88,6 +88,8 @@ fs::path SourcePath(const std::string& relative) { return fs::path(QVX_SOURCE_DI
 
 std::vector<std::string> RunResult::OutLines() const { return DosLines(out); }
 
+std::vector<std::string> RunResult::ErrLines() const { return DosLines(err); }
+
 std::vector<std::string> RunResult::OutLinesAfter(size_t count) const {
   std::vector<std::string> lines = OutLines();
   EXPECT_GE(lines.size(), count) << out;

@@ -61,6 +61,7 @@ struct RunResult {
   std::string out;          // standard output
   std::string err;          // standard error
   std::vector<std::string> OutLines() const;  // lines of `out`, without line ends
+  std::vector<std::string> ErrLines() const;  // lines of `err`, without line ends
   // The lines of `out` after the first `count` (a program's credits notice, say); a
   // failed expectation, and no lines, when `out` holds fewer.
   std::vector<std::string> OutLinesAfter(size_t count) const;

@@ -149,9 +149,10 @@ TEST_F(BullistRun, ImportDirectoryMissingEndsBeforeTheWalk) {
   AddMessage("MSG1", "msg001.dat", Message("815 B$ 230 ALL    ABCDE  XYZ    0312 News"));
   testkit::RunResult result = RunBullist({"\\nowhere\\a-import.txt"});
   EXPECT_EQ(result.exit_code, 3);
-  std::vector<std::string> lines = AfterCredits(result);
-  ASSERT_EQ(lines.size(), 1u) << result.out;
-  EXPECT_TRUE(lines[0].starts_with("Runtime error 3 at ")) << lines[0];
+  EXPECT_EQ(AfterCredits(result), std::vector<std::string>{}) << result.out;
+  // The report, on standard error, names the Linux file that was tried.
+  EXPECT_EQ(result.err, "Runtime error 3 at create \\nowhere\\a-import.txt (" +
+                            (root_ / "nowhere" / "a-import.txt").string() + ").\n");
   EXPECT_FALSE(testkit::Exists(root_ / "nowhere"));
 }
 

@@ -27,7 +27,8 @@ TEST_P(CommandLineErrors, MessageUsageAndExitCode) {
   EXPECT_EQ(result.exit_code, 1);
   std::vector<std::string> expected = {"Z3K : " + c.message};
   expected.insert(expected.end(), UsageLines().begin(), UsageLines().end());
-  EXPECT_EQ(result.OutLines(), expected);
+  EXPECT_EQ(result.ErrLines(), expected);
+  EXPECT_EQ(result.out, "");
   // Nothing was written.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
@@ -67,7 +68,8 @@ TEST(CommandLine, WithoutParametersAndWithoutTerminalExplainsAndShowsTheUsage) {
   std::vector<std::string> expected = {
       "Z3K : Cannot show the menu - no terminal to show the screen on"};
   expected.insert(expected.end(), UsageLines().begin(), UsageLines().end());
-  EXPECT_EQ(result.OutLines(), expected);
+  EXPECT_EQ(result.ErrLines(), expected);
+  EXPECT_EQ(result.out, "");
 }
 
 TEST(CommandLine, TypicalEncodeRun) {

@@ -111,7 +111,7 @@ TEST_P(MailDamage, IsSurvivedOrReported) {
   auto result = RunZ3k(dir, {"D", "X", "\\out"});
   EXPECT_EQ(result.exit_code, c.exit_code) << result.out;
   // Once the header is found, the lines given follow the line of progress marks.
-  auto out = result.OutLines();
+  auto out = z3k_test::ConsoleLines(result);
   ASSERT_GE(out.size(), c.last_lines.size()) << result.out;
   if (out.size() > c.last_lines.size()) {
     EXPECT_EQ(out[out.size() - c.last_lines.size() - 1].substr(0, 3), z3k_test::kMark);
@@ -213,8 +213,8 @@ TEST(Decode, ShortAndHeaderlessTexts) {
     testkit::WriteFile(dir / "X.Z3K", testkit::DosText(c.lines));
     auto result = RunZ3k(dir, {"D", "X.Z3K"});
     EXPECT_EQ(result.exit_code, 1);
-    ASSERT_FALSE(result.OutLines().empty());
-    EXPECT_EQ(result.OutLines().back(), c.message);
+    ASSERT_FALSE(result.ErrLines().empty());
+    EXPECT_EQ(result.ErrLines().back(), c.message);
   }
 }
 
@@ -237,7 +237,7 @@ TEST(Decode, NameFieldNeverLeavesTheOutputDirectory) {
     auto result = RunZ3k(dir, {"D", "X.Z3K", "Y", "\\out"});
     if (c.created.empty()) {
       EXPECT_EQ(result.exit_code, 1) << c.field;
-      EXPECT_EQ(result.OutLines().back().substr(0, 21), "Z3K : Error creating ");
+      EXPECT_EQ(result.ErrLines().back().substr(0, 21), "Z3K : Error creating ");
     } else {
       EXPECT_EQ(result.exit_code, 0) << c.field << result.out;
       EXPECT_EQ(testkit::ReadFile(dir / "out" / c.created), "abc") << c.field;
@@ -337,14 +337,14 @@ TEST_P(WriteFailures, AreReportedAndKeepTheFileTheyWouldReplace) {
   testkit::WriteFile(dir / "out" / c.output, "old");
   auto replacing = RunWithSmallDisk(dir, c.args);
   EXPECT_EQ(replacing.exit_code, 1);
-  EXPECT_EQ(replacing.OutLines().back(), "Z3K : " + c.message);
+  EXPECT_EQ(replacing.ErrLines(), std::vector<std::string>{"Z3K : " + c.message});
   EXPECT_EQ(testkit::ReadFile(dir / "out" / c.output), "old");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "out"), {}), 1);  // no temporary left
   // A new file keeps what could be written, as the operations leave it.
   fs::remove(dir / "out" / c.output);
   auto fresh = RunWithSmallDisk(dir, c.args);
   EXPECT_EQ(fresh.exit_code, 1);
-  EXPECT_EQ(fresh.OutLines().back(), "Z3K : " + c.message);
+  EXPECT_EQ(fresh.ErrLines(), std::vector<std::string>{"Z3K : " + c.message});
   EXPECT_TRUE(testkit::Exists(dir / "out" / c.output));
 }
 
@@ -378,7 +378,7 @@ TEST(Encode, AFileTooLargeForTheCountIsRefused) {
   }
   auto result = RunZ3k(dir, {"E", "huge.bin"});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.OutLines().back(),
+  EXPECT_EQ(result.ErrLines().back(),
             "Z3K : Error - \"HUGE.BIN\" is larger than 3132972716 bytes, the most that a Z3K "
             "count can carry");
   EXPECT_FALSE(testkit::Exists(dir / "HUGE.Z3K"));

@@ -1,6 +1,8 @@
 // Helpers for the tests that run the built z3k.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,6 +26,17 @@ inline testkit::RunResult RunZ3k(const testkit::ScratchDir& dir, std::vector<std
   run.unset_env = {"DOS_DRIVE_D"};
   run.fake_time = std::move(fake_time);
   return testkit::Run(run);
+}
+
+// The console lines of a run: standard output, then standard error, where every
+// "Z3K : " failure (and only those and the usage after them) must stand.
+inline std::vector<std::string> ConsoleLines(const testkit::RunResult& result) {
+  std::vector<std::string> lines = result.OutLines();
+  for (const std::string& line : lines)
+    EXPECT_FALSE(line.starts_with("Z3K : ")) << "a failure on standard output: " << line;
+  std::vector<std::string> errors = result.ErrLines();
+  lines.insert(lines.end(), errors.begin(), errors.end());
+  return lines;
 }
 
 inline const std::vector<std::string>& UsageLines() {

@@ -86,7 +86,7 @@ TEST_P(SplitSizeAnswers, AreReadAsTheyShould) {
   testkit::WriteFile(dir / "PROG.Z3K", testkit::DosText(TextLines(40)));  // 2 K
   auto result = RunZ3k(dir, {"S", "PROG.Z3K", "\\out"}, c.answer);
   EXPECT_EQ(result.exit_code, c.exit_code) << result.out;
-  auto out = result.OutLines();
+  auto out = z3k_test::ConsoleLines(result);
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out.front(), "File size is 2 K-Bytes, enter split size in K : ");
   EXPECT_EQ(out.back(), c.last_line);
@@ -121,7 +121,7 @@ TEST(Split, MoreThan999PiecesAreRefusedBeforeAnyIsWritten) {
   testkit::WriteFile(dir / "BIG.Z3K", testkit::DosText(TextLines(14000)));
   auto result = RunZ3k(dir, {"S", "BIG", "1"});
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.OutLines().back(),
+  EXPECT_EQ(result.ErrLines().back(),
             "Z3K : Error - 1000 pieces of 1 K needed, at most 999: choose a larger split size");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
 }
@@ -211,7 +211,7 @@ TEST_P(CombineDamage, IsReported) {
   c.damage(dir);
   auto result = RunZ3k(dir, {"C", "DATA", "\\out"});
   EXPECT_EQ(result.exit_code, c.exit_code) << result.out;
-  auto out = result.OutLines();
+  auto out = z3k_test::ConsoleLines(result);
   ASSERT_GE(out.size(), c.last_lines.size()) << result.out;
   EXPECT_EQ(std::vector<std::string>(out.end() - c.last_lines.size(), out.end()), c.last_lines);
   if (c.exit_code == 0) {

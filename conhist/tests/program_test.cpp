@@ -368,7 +368,8 @@ TEST_F(ConhistTest, CommandLineAndLogProblemsEndWithCode3AndCreateNothing) {
     SCOPED_TRACE(c.name);
     testkit::RunResult result = Conhist(c.args);
     EXPECT_EQ(result.exit_code, 3);
-    EXPECT_EQ(result.OutLines(), c.console);
+    EXPECT_EQ(result.ErrLines(), c.console);
+    EXPECT_EQ(result.out, "");
     EXPECT_FALSE(Has("report.txt"));
     EXPECT_FALSE(Has(kHistory));
   }
@@ -381,7 +382,7 @@ TEST_F(ConhistTest, OutputOverTheLogOrTheHistoryIsRefused) {
     SCOPED_TRACE(output);
     testkit::RunResult result = Conhist({output});
     EXPECT_EQ(result.exit_code, 3);
-    EXPECT_EQ(result.OutLines(),
+    EXPECT_EQ(result.ErrLines(),
               Lines{"The output file must not be the log file or mconhist.qvx."});
     EXPECT_EQ(testkit::ReadFile(dir_ / "msys.log"), log_text);
     EXPECT_FALSE(Has(kHistory));
@@ -410,7 +411,7 @@ TEST_F(ConhistTest, DamagedHistoryIsReportedAndKept) {
     WriteHistory(c.history);
     testkit::RunResult result = Conhist({"report.txt"});
     EXPECT_EQ(result.exit_code, 106);
-    EXPECT_EQ(result.OutLines(), Lines{c.report});
+    EXPECT_EQ(result.ErrLines(), Lines{c.report});
     EXPECT_EQ(HistoryText(), c.history);
   }
 }

@@ -223,7 +223,8 @@ TEST_F(KqtrTest, MissingParameterCreatesAnEmptyHistoryAndExits3) {
   WriteLog(kFirstLog);
   RunResult result = Kqtr({});
   EXPECT_EQ(result.exit_code, 3);
-  EXPECT_EQ(result.OutLines(),
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.ErrLines(),
             (std::vector<std::string>{"You must specify output file on the command line.",
                                       "Example:  kqtr.exe \\msys\\mail\\msg100.dat.  -- QK0QVX"}));
   EXPECT_EQ(HistoryText(), "");
@@ -240,7 +241,9 @@ TEST_F(KqtrTest, MissingParameterCreatesAnEmptyHistoryAndExits3) {
 TEST_F(KqtrTest, MissingLogEndsWithTheErrorReportAndCreatesNothing) {
   RunResult result = Kqtr();
   EXPECT_EQ(result.exit_code, 2);
-  EXPECT_EQ(result.out, "Runtime error 2 at open msys.log.\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "Runtime error 2 at open msys.log (" + (dir_ / "msys.log").string() + ").\n");
   EXPECT_TRUE(Names().empty());
 }
 
@@ -250,7 +253,7 @@ TEST_F(KqtrTest, DamagedHistoryEndsWithError106AndStaysUnchanged) {
   WriteFile(dir_ / "kqtrhist.qvx", damaged);
   RunResult result = Kqtr();
   EXPECT_EQ(result.exit_code, 106);
-  EXPECT_EQ(result.out, "Runtime error 106 at read number kqtrhist.qvx.\n");
+  EXPECT_EQ(result.err, "Runtime error 106 at read number kqtrhist.qvx.\n");
   EXPECT_EQ(HistoryText(), damaged);
 }
 
@@ -265,8 +268,8 @@ TEST_F(KqtrTest, FailingHistoryWriteLeavesTheOldHistory) {
                            .args = {"-c", "ulimit -f 1 && trap '' XFSZ && exec \"$0\" report.txt",
                                     testkit::ProgramPath("kqtr").string()},
                            .cwd = dir_.path()});
-  EXPECT_EQ(result.exit_code, 101) << result.out;
-  EXPECT_EQ(result.out.rfind("Runtime error 101 at write kqtrhist.qvx", 0), 0u) << result.out;
+  EXPECT_EQ(result.exit_code, 101) << result.err;
+  EXPECT_EQ(result.err.rfind("Runtime error 101 at write kqtrhist.qvx", 0), 0u) << result.err;
   EXPECT_EQ(HistoryText(), history);
   EXPECT_EQ(Names(), (std::vector<std::string>{"kqtrhist.qvx", "msys.log", "report.txt"}));
   // The lines that were not recorded are counted by the next run.
@@ -281,7 +284,8 @@ TEST_F(KqtrTest, OutputThatCannotBeCreatedLeavesTheHistory) {
   AppendLog({Fwd("30", 9, "T")});
   RunResult result = Kqtr({"no/such/dir/report.txt"});
   EXPECT_EQ(result.exit_code, 3);
-  EXPECT_EQ(result.out, "Runtime error 3 at create no/such/dir/report.txt.\n");
+  EXPECT_EQ(result.err, "Runtime error 3 at create no/such/dir/report.txt (" +
+                            (dir_ / "no/such/dir/report.txt").string() + ").\n");
   EXPECT_EQ(HistoryText(), history);
 }
 

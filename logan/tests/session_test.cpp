@@ -163,7 +163,9 @@ TEST_F(KwbSessionTest, NtsReportTellsOwnActionsByTheCallSign) {
   EXPECT_EQ(lines, expected);
 }
 
-TEST_F(KwbSessionTest, QuickOverviewCountsEveryLineAndRedrawsEveryHundred) {
+// Off a terminal the summary that a terminal redraws every 100 lines is printed once, when
+// the count is done.
+TEST_F(KwbSessionTest, QuickOverviewCountsEveryLineAndPrintsTheSummaryOnceOffATerminal) {
   std::vector<std::string> lines = {
       LogLine("Jan", 3, 0, "BBS QX1AB"),
       LogLine("Jan", 3, 0, Message("MSGIN", "QX1AB", "B$")),
@@ -190,12 +192,8 @@ TEST_F(KwbSessionTest, QuickOverviewCountsEveryLineAndRedrawsEveryHundred) {
   // A date range leaves the overview unrestricted.
   auto result = Session(Start() + "4\nmar 01\nmar 02\n6\n " + kExit);
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(Count(result.out, "Number of Lines in Log:"), 3u);
-  EXPECT_EQ(
-      Count(result.out, "Number of Lines in Log:100                         Line date:Feb 10"), 1u);
-  EXPECT_EQ(
-      Count(result.out, "Number of Lines in Log:200                         Line date:Feb 20"), 1u);
-  EXPECT_EQ(Count(result.out, "Last date in Log file:\n"), 2u);  // empty while the count runs
+  EXPECT_EQ(Count(result.out, "Number of Lines in Log:"), 1u);
+  EXPECT_EQ(Count(result.out, "Last date in Log file:\n"), 0u);  // empty while the count runs
   std::string last = result.out.substr(result.out.rfind("Number of Lines in Log:"));
   std::vector<std::string> expected = {
       "Number of Lines in Log:250                         Line date:Feb 25",

@@ -47,7 +47,8 @@ TEST(Msgsplit, FirstRunThenSecondRunGrowsTheLists) {
   auto again = RunIn(dir);
   EXPECT_EQ(again.exit_code, 2);
   EXPECT_EQ(again.OutLines().front(), "Creating files........");
-  EXPECT_EQ(again.OutLines().back().rfind("Runtime error 2 at ", 0), 0u);
+  EXPECT_EQ(again.err, "Runtime error 2 at open msglist.dat (" + (dir / "msglist.dat").string() +
+                           ").\n");
 
   testkit::WriteFile(dir / "msglist.dat", DosText({"104 B$ more"}));
   EXPECT_EQ(RunIn(dir).exit_code, 0);

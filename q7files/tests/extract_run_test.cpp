@@ -206,15 +206,18 @@ TEST_F(ExtractRunTest, FailuresEndWithTheRunTimeErrorReport) {
   Message("MSG1/A.MSG", kBulletin);
   testkit::RunResult result = Extract();
   EXPECT_EQ(result.exit_code, 2);
-  EXPECT_EQ(AfterCredits(result),
-            (std::vector<std::string>{"Runtime error 2 at open q7files.dat."}));
+  EXPECT_EQ(AfterCredits(result), std::vector<std::string>{});
+  EXPECT_EQ(result.err, "Runtime error 2 at open q7files.dat (" +
+                            (root_ / "work/q7files.dat").string() + ").\n");
 
   // No message backups: error 3.
   Control({""});
   fs::rename(root_ / "msys/mail.bak", root_ / "msys/mail.old");
   result = Extract();
   EXPECT_EQ(result.exit_code, 3);
-  EXPECT_EQ(result.OutLines().back(), "Runtime error 3 at chdir \\msys\\mail.bak.");
+  EXPECT_EQ(result.ErrLines(),
+            std::vector<std::string>{"Runtime error 3 at chdir \\msys\\mail.bak (" +
+                                     (root_ / "msys/mail.bak").string() + ")."});
 }
 
 TEST_F(ExtractRunTest, CopyPathThatDoesNotExistEndsTheRunAndKeepsEarlierCopies) {
@@ -222,8 +225,10 @@ TEST_F(ExtractRunTest, CopyPathThatDoesNotExistEndsTheRunAndKeepsEarlierCopies) 
   Message("MSG2/B.MSG", kPrivate);
   Control({"TYPE=B$ PATH=c:\\msys\\files\\sale\\", "TO=SYSOP PATH=c:\\msys\\files\\nowhere\\"});
   testkit::RunResult result = Extract();
-  EXPECT_EQ(result.exit_code, 3) << result.out;
-  EXPECT_EQ(result.OutLines().back(), "Runtime error 3 at create c:\\msys\\files\\nowhere\\B.MSG.");
+  EXPECT_EQ(result.exit_code, 3) << result.err;
+  EXPECT_EQ(result.ErrLines(),
+            std::vector<std::string>{"Runtime error 3 at create c:\\msys\\files\\nowhere\\B.MSG (" +
+                                     (root_ / "msys/files/nowhere/B.MSG").string() + ")."});
   EXPECT_EQ(Copy("msys/files/sale/A.MSG").front(), kBulletin);
 }
 

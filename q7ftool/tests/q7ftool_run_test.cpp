@@ -237,9 +237,9 @@ TEST_F(Q7ftoolRun, MissingPasEndsAfterTheFirstSection) {
   testkit::RunResult result = RunTool("2027-04-10 12:00:00");
   EXPECT_EQ(result.exit_code, 3) << result.out;
   std::vector<std::string> lines = AfterCredits(result);
-  ASSERT_EQ(lines.size(), 3u) << result.out;
+  ASSERT_EQ(lines.size(), 2u) << result.out;
   EXPECT_EQ(lines[0], Progress(1, "A"));
-  EXPECT_TRUE(lines[2].starts_with("Runtime error 3 at ")) << lines[2];
+  EXPECT_TRUE(result.err.starts_with("Runtime error 3 at chdir ")) << result.err;
   EXPECT_EQ(Lines(section("A") / "A.lst"), Plus(kListHead, {"in A"}));
   EXPECT_FALSE(testkit::Exists(section("B") / "B.lst"));
 }
@@ -248,9 +248,8 @@ TEST_F(Q7ftoolRun, MissingFilesBaseIsPathNotFound) {
   fs::remove(files_dir());
   testkit::RunResult result = RunTool("2027-04-10 12:00:00");
   EXPECT_EQ(result.exit_code, 3) << result.out;
-  std::vector<std::string> lines = AfterCredits(result);
-  ASSERT_EQ(lines.size(), 1u) << result.out;
-  EXPECT_TRUE(lines[0].starts_with("Runtime error 3 at ")) << lines[0];
+  EXPECT_EQ(AfterCredits(result), std::vector<std::string>{});
+  EXPECT_TRUE(result.err.starts_with("Runtime error 3 at ")) << result.err;
 }
 
 // A Linux name holding a backslash reads as two DOS names, so the walk cannot enter it:

@@ -98,7 +98,8 @@ TEST(Zaptwins, MissingInputIsError2AndCreatesNothing) {
   testkit::ScratchDir dir;
   auto run = testkit::Run({.program = "zaptwins", .args = {"none.txt"}, .cwd = dir.path()});
   EXPECT_EQ(run.exit_code, 2);
-  EXPECT_EQ(run.OutLines().back().rfind("Runtime error 2 at ", 0), 0u) << run.out;
+  EXPECT_EQ(run.err,
+            "Runtime error 2 at open none.txt (" + (dir.path() / "none.txt").string() + ").\n");
   EXPECT_TRUE(fs::is_empty(dir.path()));
   // Standard input that ends at the prompt gives no name: the same report.
   auto closed = testkit::Run({.program = "zaptwins", .cwd = dir.path()});
