@@ -6,9 +6,6 @@
 namespace kqtr {
 namespace {
 
-// Stamps of this length or shorter are no time stamp: a new or damaged history.
-constexpr size_t kShortestStamp = 3;
-
 void CreateEmptyHistory() {
   platform::FileWriter created = platform::FileWriter::CreateOrThrow(kHistoryName);
   created.Close();
@@ -34,15 +31,7 @@ platform::TextReader OpenHistory(ForwardingHistory& history) {
 }
 
 void ReadGrids(platform::TextReader& in, ForwardingHistory& history) {
-  if (history.stamp.size() <= kShortestStamp) {
-    history.stamp = std::string(common::kNoStamp);
-    return;
-  }
-  common::ReadHourGrid(in, history.traffic);
-  in.SkipLine();
-  common::ReadHourGrid(in, history.bulletin);
-  in.SkipLine();
-  common::ReadHourGrid(in, history.private_mail);
+  common::ReadForwardingGrids(in, history);
 }
 
 void WriteHistory(const ForwardingHistory& history) {
