@@ -62,8 +62,7 @@ ConnectHistoryHeader ReadConnectHistoryHeader(platform::TextReader& in);
 // Builds the history from its header and, when the stamp shows that a log has been read
 // before, from the chart and the records that follow it. A header that cannot stand for
 // a history conhist wrote ends the run with error 106, before anything is changed.
-ConnectHistory ReadConnectHistoryBody(platform::TextReader& in,
-                                      const ConnectHistoryHeader& header);
+ConnectHistory ReadConnectHistoryBody(platform::TextReader& in, const ConnectHistoryHeader& header);
 
 // Writes the whole history in the layout that the two readers above read.
 void WriteConnectHistory(platform::FileWriter& out, const ConnectHistory& history);
