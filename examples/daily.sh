@@ -31,6 +31,7 @@ if [ "$hour" -lt 6 ]; then age_limit=21; fi
 
 step kqtr kqtr "$reports/kqtr.txt"          # forwarding times (history: kqtrhist.qvx)
 step conhist conhist "$reports/conhist.txt" # connects per station (history: mconhist.qvx)
+step gridmap gridmap -o "$reports/grids.html"  # both histories (and kwb.dat) as heat maps
 cd pas
 step q7files q7files                        # copies selected by pas/q7files.dat
 cd ..

@@ -122,16 +122,16 @@ Source ReadInput(const std::string& name) {
   platform::TextReader in;
   if (!in.Open(name))
     throw BadInput{name, std::string("cannot be opened: ") + std::strerror(in.error())};
-  const std::vector<std::string> lines = FirstLines(in, 4);
-  if (lines.empty())
-    throw BadInput{name, "empty: no history or report in it"};
-  const std::optional<Kind> kind = KindOfContent(lines);
-  if (!kind) {
-    throw BadInput{name, "neither a forwarding history, a connect history nor a kwb report"};
-  }
-  in.Rewind();
-  Source source{name, *kind, "", {}, std::nullopt};
+  std::optional<Kind> kind;
   try {
+    const std::vector<std::string> lines = FirstLines(in, 4);
+    if (lines.empty())
+      throw BadInput{name, "empty: no history or report in it"};
+    kind = KindOfContent(lines);
+    if (!kind)
+      throw BadInput{name, "neither a forwarding history, a connect history nor a kwb report"};
+    in.Rewind();
+    Source source{name, *kind, "", {}, std::nullopt};
     switch (*kind) {
       case Kind::kForwardingHistory:
         return ReadForwarding(in, std::move(source));
@@ -141,13 +141,17 @@ Source ReadInput(const std::string& name) {
         return ReadKwb(in, std::move(source));
     }
   } catch (const platform::RunTimeError& error) {
-    // The owner's reader ends its own run here (error 106 and the like); the page is not
-    // drawn from what it would refuse.
-    throw BadInput{name, "damaged " + KindName(*kind) + " (" + error.place + ")"};
+    // The owner's reader ends its own run here (error 106 for a count that is not a
+    // number, and the like); the page is not drawn from what it would refuse.
+    if (kind && error.number == platform::kInvalidNumber)
+      throw BadInput{name, "damaged " + KindName(*kind) + " (" + error.place + ")"};
+    throw BadInput{name, "cannot be read (" + platform::RunTimeErrorReport(error) + ")"};
   } catch (const BadInput& damaged) {
+    if (!damaged.file.empty())
+      throw;
     throw BadInput{name, "damaged " + KindName(*kind) + ": " + damaged.reason};
   }
-  return source;
+  return {};
 }
 
 }  // namespace gridmap
