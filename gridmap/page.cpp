@@ -61,6 +61,7 @@ h1{font-size:1.3em}
 .stations td.wd::before{content:attr(data-label) " ";color:#666}
 .stations td.strip{grid-column:1/-1;width:auto;min-width:0}
 svg.grid text{font-size:14px}
+svg.grid text.dim{font-size:9px}
 }
 @media print{body{max-width:none;padding:0}}
 )";
