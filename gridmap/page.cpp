@@ -319,7 +319,15 @@ std::string XmlText(std::string_view outside) {
       platform::IsValidUtf8(outside) ? std::string(outside) : platform::Cp437ToUtf8(outside);
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    // U+FFFE and U+FFFF are well-formed UTF-8 but no XML characters either.
+    if (text.compare(i, 2, "\xef\xbf") == 0 && i + 2 < text.size() &&
+        (text[i + 2] == '\xbe' || text[i + 2] == '\xbf')) {
+      platform::AppendUtf8(out, kReplacement);
+      i += 2;
+      continue;
+    }
     switch (c) {
       case '<':
         out += "&lt;";

@@ -44,6 +44,7 @@ TEST(XmlTextTest, OutsideTextBecomesCharacterDataAndNothingElse) {
       {"a\x1b[2Jb", "a\xef\xbf\xbd[2Jb"},  // controls are not XML: the replacement character
       {"K\x8e", "K\xc3\x84"},              // a DOS byte: code page 437's capital A umlaut
       {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},  // UTF-8 stays as it is
+      {"x\xef\xbf\xbfy", "x\xef\xbf\xbdy"},        // U+FFFF is no XML character
   };
   for (const Case& c : cases) EXPECT_EQ(XmlText(c.in), c.out) << c.in;
 }
