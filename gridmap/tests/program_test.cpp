@@ -336,6 +336,23 @@ TEST_F(GridmapTest, AHistoryThatKqtrWouldReadCutShortIsDrawnAsKqtrReadsIt) {
   EXPECT_EQ(drawn[2].grand_total, 0);
 }
 
+TEST_F(GridmapTest, APageThatCannotBeWrittenWholeLeavesTheEarlierOne) {
+  const fs::path page = scratch_ / "grids.html";
+  testkit::WriteFile(page, "the page of yesterday");
+  testkit::RunSpec spec{
+      .program = "gridmap", .args = {"-o", page.string(), "kqtrhist.qvx"}, .cwd = station_->msys()};
+  spec.env = {{"DOS_ROOT", station_->root().string()}};
+  spec.file_size_limit = 4096;  // as a full disk would stop it
+  testkit::RunResult result = testkit::Run(spec);
+  EXPECT_EQ(result.exit_code, 101) << result.out << result.err;
+  EXPECT_NE(result.out.find("Runtime error 101"), std::string::npos) << result.out;
+  EXPECT_EQ(testkit::ReadFile(page), "the page of yesterday");
+  size_t entries = 0;
+  for (const auto& entry : fs::directory_iterator(scratch_.path()))
+    entries += !entry.path().empty();
+  EXPECT_EQ(entries, 1u) << "a temporary was left beside the page";
+}
+
 TEST_F(GridmapTest, RefusesToWriteThePageOverAFileItReads) {
   const std::string before = testkit::ReadFile(station_->msys() / "kqtrhist.qvx");
   testkit::RunResult result = Gridmap({"-o", "KQTRHIST.QVX", "kqtrhist.qvx"});
