@@ -34,32 +34,10 @@ std::string RankingLine(const HourRanking& ranking) {
 
 }  // namespace
 
-HourRanking RankHours(const std::array<std::int32_t, kDayHours>& hour_counts) {
-  HourRanking ranking;
-  std::array<std::int32_t, kDayHours> left = hour_counts;
-  for (std::optional<int>& place : ranking.hours) {
-    std::optional<size_t> busiest;
-    for (size_t hour = 0; hour < kDayHours; ++hour) {
-      if (left[hour] > 0 && (!busiest || left[hour] > left[*busiest]))
-        busiest = hour;
-    }
-    if (!busiest)
-      break;
-    place = static_cast<int>(*busiest);
-    left[*busiest] = 0;
-  }
-  return ranking;
-}
-
 std::string WeekdayTotalsLine(const StationTable& table) {
   // Blanks before each weekday's total, so that it ends under its name in the heading.
   static constexpr std::array<size_t, kWeekDays> kGaps = {13, 2, 3, 4, 7, 4, 5};
-  // 64-bit sums: a hundred counts near the 32-bit limit must not wrap round.
-  std::array<std::int64_t, kWeekDays> totals{};
-  for (int i = 0; i < table.record_count; ++i) {
-    const StationRecord& record = table.records[static_cast<size_t>(i)];
-    for (size_t day = 0; day < kWeekDays; ++day) totals[day] += record.weekday_counts[day];
-  }
+  const std::array<std::int64_t, kWeekDays> totals = common::WeekdayTotals(table);
   std::string line;
   for (size_t day = 0; day < kWeekDays; ++day) {
     line.append(kGaps[day], ' ');

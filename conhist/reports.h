@@ -12,17 +12,10 @@
 
 namespace conhist {
 
-constexpr size_t kRankedHours = 10;
-
-// The hours in which a station connected most, busiest first; places after the last hour
-// with connects stay empty.
-struct HourRanking {
-  std::array<std::optional<int>, kRankedHours> hours;
-};
-
-// Among equal counts the earlier hour ranks first; hours without connects are never
-// ranked.
-HourRanking RankHours(const std::array<std::int32_t, kDayHours>& hour_counts);
+// The ranking of a station's likely hours is shared with gridmap, in common/.
+using common::HourRanking;
+using common::kRankedHours;
+using common::RankHours;
 
 // The line of weekday totals, summed over every record in use.
 std::string WeekdayTotalsLine(const StationTable& table);

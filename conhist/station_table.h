@@ -9,30 +9,18 @@
 #include <string>
 #include <string_view>
 
+#include "common/connect_history.h"
+
 namespace conhist {
 
-constexpr size_t kCallSignWidth = 6;
-constexpr size_t kMonthDays = 31;
-constexpr size_t kDayHours = 24;
-constexpr size_t kWeekDays = 7;
-constexpr size_t kTableRecords = 100;
-
-struct StationRecord {
-  std::string call_sign;  // six characters, padded with blanks; empty for a new end record
-  std::array<std::int32_t, kMonthDays> day_counts{};     // day 1 at index 0
-  std::array<std::int32_t, kDayHours> hour_counts{};     // hour 0 at index 0
-  std::array<std::int32_t, kWeekDays> weekday_counts{};  // Sunday at index 0
-};
-
-struct StationTable {
-  std::array<StationRecord, kTableRecords> records;
-  // Records 0 .. record_count - 1 are in use; the last of them is the end record.
-  std::int16_t record_count = 1;
-
-  const StationRecord& end_record() const { return records[record_count - 1]; }
-  // The stations, that is the records in use without the end record.
-  size_t station_count() const { return static_cast<size_t>(record_count) - 1; }
-};
+// The record and the table are part of the history file's format, in common/.
+using common::kCallSignWidth;
+using common::kDayHours;
+using common::kMonthDays;
+using common::kTableRecords;
+using common::kWeekDays;
+using common::StationRecord;
+using common::StationTable;
 
 // The six-character call sign of a connect line: the characters from column 30 up to the
 // first "-" or blank or the line's end, padded with blanks.

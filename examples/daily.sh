@@ -40,6 +40,7 @@ if [ "$hour" -lt 6 ]; then age_limit=21; fi
 
 step kqtr kqtr "$reports/kqtr.txt"          # forwarding times (history: kqtrhist.qvx)
 step conhist conhist "$reports/conhist.txt" # connects per station (history: mconhist.qvx)
+step gridmap gridmap -o "$reports/grids.html"  # both histories (and kwb.dat) as heat maps
 step q7files in_dir pas q7files             # copies selected by pas/q7files.dat
 step q7ftool q7ftool "$age_limit"           # section lists; older copies are erased
 step bullist bullist                        # \msys\a-import.txt for the BBS to post

@@ -60,6 +60,7 @@ echo
 echo "Where the results lie:"
 echo "  forwarding tables    $REPORTS/kqtr.txt     (history $DOS_ROOT/msys/kqtrhist.qvx)"
 echo "  connect reports      $REPORTS/conhist.txt  (history $DOS_ROOT/msys/mconhist.qvx)"
+echo "  heat-map page        $REPORTS/grids.html   (open it in a browser)"
 echo "  extracted copies     $DOS_ROOT/msys/files/*/ (lists *.lst, deletions *.del)"
 echo "  bulletin listing     $DOS_ROOT/msys/a-import.txt"
 echo "  message lists        $DOS_ROOT/msys/msglist.bull, msglist.sp"

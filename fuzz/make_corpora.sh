@@ -31,7 +31,7 @@ plain='0'
 across=$'\xa0'
 
 targets=(base95 decode combine log_line kqtr_history conhist_history kwb_lines message_header
-  control_file stored_message)
+  control_file stored_message gridmap_input)
 for target in "${targets[@]}"; do
   mkdir -p "$out/$target"
   if [ -d "$here/seeds/$target" ]; then cp "$here/seeds/$target"/* "$out/$target/"; fi

@@ -1,12 +1,6 @@
 #include "kqtr/forwarding_history.h"
 
 namespace kqtr {
-namespace {
-
-// Stamps of this length or shorter are no time stamp: a new or damaged history.
-constexpr size_t kShortestStamp = 3;
-
-}  // namespace
 
 platform::TextReader OpenHistory(ForwardingHistory& history) {
   // A history that is there but will not open ends the run: creating it anew would wipe
@@ -17,15 +11,7 @@ platform::TextReader OpenHistory(ForwardingHistory& history) {
 }
 
 void ReadGrids(platform::TextReader& in, ForwardingHistory& history) {
-  if (history.stamp.size() <= kShortestStamp) {
-    history.stamp = std::string(common::kNoStamp);
-    return;
-  }
-  common::ReadHourGrid(in, history.traffic);
-  in.SkipLine();
-  common::ReadHourGrid(in, history.bulletin);
-  in.SkipLine();
-  common::ReadHourGrid(in, history.private_mail);
+  common::ReadForwardingGrids(in, history);
 }
 
 void WriteHistory(const ForwardingHistory& history) {

@@ -5,20 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "common/forwarding_history.h"
 #include "common/hour_grid.h"
 #include "common/log_line.h"
 #include "platform/text_file.h"
 
 namespace kqtr {
 
-constexpr std::string_view kHistoryName = "kqtrhist.qvx";
+constexpr std::string_view kHistoryName = common::kForwardingHistoryFile;
 
-struct ForwardingHistory {
-  std::string stamp{common::kNoStamp};
-  common::HourGrid traffic;
-  common::HourGrid bulletin;
-  common::HourGrid private_mail;
-};
+// The history's content and its reader are shared with gridmap, in common/.
+using common::ForwardingHistory;
 
 // Opens the history for reading and takes its stamp (the first line, cut to 24
 // characters). A history that does not exist is created at once, empty, and has the

@@ -30,6 +30,7 @@ const std::vector<Program> kPrograms = {
     {"zaptwins", "zaptwins (QVX station utilities) 1.0"},
     {"msgsplit", "msgsplit (QVX station utilities) 1.0"},
     {"hourlvl", "hourlvl (QVX station utilities) 1.0"},
+    {"gridmap", "gridmap (QVX station utilities) 1.0"},
 };
 
 using Tree = std::map<std::string, std::string>;

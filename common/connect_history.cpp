@@ -1,4 +1,4 @@
-#include "conhist/history.h"
+#include "common/connect_history.h"
 
 #include <algorithm>
 #include <limits>
@@ -7,7 +7,7 @@
 #include "common/log_line.h"
 #include "platform/run_time_error.h"
 
-namespace conhist {
+namespace common {
 namespace {
 
 // History lines are far shorter than this; a longer one can only be damage.
@@ -15,7 +15,7 @@ constexpr size_t kHistoryLineWidth = 1 << 16;
 
 [[noreturn]] void ThrowDamaged(const std::string& what) {
   throw platform::RunTimeError{platform::kInvalidNumber,
-                               std::string("read ") + kHistoryFile + ", " + what};
+                               std::string("read ") + kConnectHistoryFile + ", " + what};
 }
 
 // Reads the record lines after the chart. A record's call sign is the first six
@@ -104,19 +104,20 @@ void AppendCounts(std::string& line, const std::array<std::int32_t, N>& counts) 
 
 }  // namespace
 
-HistoryHeader ReadHistoryHeader(platform::TextReader& in) {
-  HistoryHeader header;
-  in.ReadLine(header.stored_stamp, common::kStampWidth);
+ConnectHistoryHeader ReadConnectHistoryHeader(platform::TextReader& in) {
+  ConnectHistoryHeader header;
+  in.ReadLine(header.stored_stamp, kStampWidth);
   header.record_count = in.ReadNumber();
   in.SkipLine();
   return header;
 }
 
-ConnectHistory ReadHistoryBody(platform::TextReader& in, const HistoryHeader& header) {
+ConnectHistory ReadConnectHistoryBody(platform::TextReader& in,
+                                      const ConnectHistoryHeader& header) {
   ConnectHistory history;
   history.stored_stamp = header.stored_stamp;
   const std::string count_text = std::to_string(header.record_count);
-  if (header.stored_stamp.size() < kShortestStamp) {
+  if (header.stored_stamp.size() < kShortestConnectStamp) {
     // Nothing but the header was written: a new history, or the empty file that a run
     // creates before it has read a log. A count above one means that records were lost.
     if (header.record_count > 1) {
@@ -142,7 +143,7 @@ ConnectHistory ReadHistoryBody(platform::TextReader& in, const HistoryHeader& he
   return history;
 }
 
-void WriteHistory(platform::FileWriter& out, const ConnectHistory& history) {
+void WriteConnectHistory(platform::FileWriter& out, const ConnectHistory& history) {
   out.WriteLine(history.stored_stamp);
   out.WriteLine(std::to_string(history.table.record_count));
   common::WriteHourGrid(out, history.chart);
@@ -165,4 +166,30 @@ void WriteHistory(platform::FileWriter& out, const ConnectHistory& history) {
   }
 }
 
-}  // namespace conhist
+HourRanking RankHours(const std::array<std::int32_t, kDayHours>& hour_counts) {
+  HourRanking ranking;
+  std::array<std::int32_t, kDayHours> left = hour_counts;
+  for (std::optional<int>& place : ranking.hours) {
+    std::optional<size_t> busiest;
+    for (size_t hour = 0; hour < kDayHours; ++hour) {
+      if (left[hour] > 0 && (!busiest || left[hour] > left[*busiest]))
+        busiest = hour;
+    }
+    if (!busiest)
+      break;
+    place = static_cast<int>(*busiest);
+    left[*busiest] = 0;
+  }
+  return ranking;
+}
+
+std::array<std::int64_t, kWeekDays> WeekdayTotals(const StationTable& table) {
+  std::array<std::int64_t, kWeekDays> totals{};
+  for (int i = 0; i < table.record_count; ++i) {
+    const StationRecord& record = table.records[static_cast<size_t>(i)];
+    for (size_t day = 0; day < kWeekDays; ++day) totals[day] += record.weekday_counts[day];
+  }
+  return totals;
+}
+
+}  // namespace common

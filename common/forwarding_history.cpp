@@ -1,0 +1,27 @@
+#include "common/forwarding_history.h"
+
+namespace common {
+namespace {
+
+// Stamps of this length or shorter are no time stamp: a new or damaged history.
+constexpr size_t kShortestStamp = 3;
+
+}  // namespace
+
+void ReadForwardingStamp(platform::TextReader& in, ForwardingHistory& history) {
+  in.ReadLine(history.stamp, kStampWidth);
+}
+
+void ReadForwardingGrids(platform::TextReader& in, ForwardingHistory& history) {
+  if (history.stamp.size() <= kShortestStamp) {
+    history.stamp = std::string(kNoStamp);
+    return;
+  }
+  ReadHourGrid(in, history.traffic);
+  in.SkipLine();
+  ReadHourGrid(in, history.bulletin);
+  in.SkipLine();
+  ReadHourGrid(in, history.private_mail);
+}
+
+}  // namespace common

@@ -1,0 +1,131 @@
+#include "gridmap/gridmap.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string_view>
+
+#include "gridmap/inputs.h"
+#include "gridmap/page.h"
+#include "gridmap/terminal.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/dos_path.h"
+#include "platform/text_file.h"
+
+namespace gridmap {
+namespace {
+
+struct CommandLine {
+  std::optional<std::string> page;  // -o PAGE; standard output without it
+  bool terminal = false;
+  std::vector<std::string> files;
+};
+
+platform::ConsoleStream& Errors() {
+  static platform::ConsoleStream errors(2);
+  return errors;
+}
+
+int Refuse(const std::string& message) {
+  Errors().Line("gridmap: " + message);
+  Errors().Flush();
+  return kBadInputExit;
+}
+
+// Empty when the command line is good; otherwise the complaint.
+std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args,
+                                            CommandLine& command) {
+  bool options = true;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options && arg == "--") {
+      options = false;
+    } else if (options && arg == "-o") {
+      if (i + 1 == args.size())
+        return "-o needs the name of the page";
+      command.page = args[++i];
+    } else if (options && arg == "--term") {
+      command.terminal = true;
+    } else if (options && arg.size() > 1 && arg[0] == '-') {
+      return "unknown option " + arg + " (gridmap --help lists them)";
+    } else {
+      command.files.push_back(arg);
+    }
+  }
+  if (command.terminal && command.page)
+    return "--term writes to the terminal; it takes no -o";
+  return std::nullopt;
+}
+
+// NO_COLOR (set and not empty) and TERM=dumb ask for plain characters, as does output
+// that is not a terminal.
+bool UseColour() {
+  const char* no_colour = std::getenv("NO_COLOR");
+  const char* term = std::getenv("TERM");
+  return platform::OutputIsTerminal() && !(no_colour && *no_colour) &&
+         !(term && std::string_view(term) == "dumb");
+}
+
+std::string MadeAt() {
+  const platform::LocalTime now = platform::Now();
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", now.year, now.month, now.day,
+                now.hour, now.minute);
+  return text;
+}
+
+void WritePage(const std::optional<std::string>& page_name, const std::string& page) {
+  if (!page_name) {
+    platform::Console().Write(page);
+    return;
+  }
+  platform::ReplacementFile file(*page_name);
+  file.Write(page);
+  file.Commit();
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args) {
+  CommandLine command;
+  if (std::optional<std::string> complaint = ParseCommandLine(args, command))
+    return Refuse(*complaint);
+  if (command.files.empty()) {
+    command.files = DefaultInputs();
+    if (command.files.empty())
+      return Refuse("nothing to draw: no \\msys\\kqtrhist.qvx, \\msys\\mconhist.qvx or kwb.dat");
+  }
+
+  // Every file is read before anything is written, and each bad one is named.
+  std::vector<Source> sources;
+  bool refused = false;
+  for (const std::string& name : command.files) {
+    try {
+      sources.push_back(ReadInput(name));
+    } catch (const BadInput& bad) {
+      Refuse(bad.file + ": " + bad.reason);
+      refused = true;
+    }
+  }
+  if (refused)
+    return kBadInputExit;
+
+  if (command.page) {
+    for (const std::string& name : command.files) {
+      // Replacing a history with its own page would lose the counts.
+      if (platform::SameFile(*command.page, name))
+        return Refuse(*command.page + ": is one of the files read; it is not replaced");
+    }
+  }
+
+  if (command.terminal) {
+    for (const std::string& line : TerminalLines(sources, UseColour()))
+      platform::Console().Line(line);
+    return 0;
+  }
+  WritePage(command.page, Page(sources, MadeAt()));
+  return 0;
+}
+
+}  // namespace gridmap

@@ -1,0 +1,223 @@
+// The page in a real browser: headless Chromium takes screenshots, and their pixels show
+// what a reader sees.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    fs::path candidate = fs::path(dir) / name;
+    if (!dir.empty() && access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+  }
+  return std::nullopt;
+}
+
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::string pixels;  // RGB, row by row
+  Rgb At(int x, int y) const {
+    const size_t at = (static_cast<size_t>(y) * width + x) * 3;
+    return {static_cast<unsigned char>(pixels[at]), static_cast<unsigned char>(pixels[at + 1]),
+            static_cast<unsigned char>(pixels[at + 2])};
+  }
+};
+
+constexpr Rgb kDarkest{0x44, 0x01, 0x54};  // the scale's top step
+constexpr Rgb kWhite{255, 255, 255};
+
+class BrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    chromium_ = FindProgram("chromium");
+    convert_ = FindProgram("convert");
+    if (!chromium_)
+      GTEST_SKIP() << "chromium is not installed";
+    if (!convert_)
+      GTEST_SKIP() << "ImageMagick's convert is not installed";
+  }
+
+  // A screenshot of the page in a window of the size given, as RGB pixels.
+  Image Screenshot(const fs::path& page, int width, int height, bool scroll_bars) {
+    const fs::path png = dir_ / "shot.png";
+    fs::remove(png);
+    std::vector<std::string> args = {
+        "--headless",
+        "--disable-gpu",
+        "--disable-quic",
+        "--no-first-run",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--user-data-dir=" + (dir_ / ("profile" + std::to_string(runs_++))).string(),
+        "--window-size=" + std::to_string(width) + "," + std::to_string(height),
+        "--screenshot=" + png.string()};
+    if (geteuid() == 0)
+      args.push_back("--no-sandbox");  // the sandbox refuses to run as root
+    if (!scroll_bars)
+      args.push_back("--hide-scrollbars");
+    args.push_back("file://" + page.string());
+    testkit::RunSpec spec{.program = chromium_->string(), .args = args, .cwd = dir_.path()};
+    spec.env = {{"HOME", dir_.path().string()}};
+    spec.timeout_seconds = 90;
+    spec.wrapped = false;
+    testkit::RunResult shot = testkit::Run(spec);
+    EXPECT_TRUE(testkit::Exists(png)) << shot.err;
+
+    const fs::path ppm = dir_ / "shot.ppm";
+    testkit::Run({.program = convert_->string(),
+                  .args = {png.string(), "-depth", "8", "ppm:" + ppm.string()},
+                  .wrapped = false});
+    std::string bytes = testkit::ReadFile(ppm);
+    std::istringstream header(bytes);
+    std::string magic;
+    int maximum = 0;
+    Image image;
+    header >> magic >> image.width >> image.height >> maximum;
+    EXPECT_EQ(magic, "P6");
+    image.pixels = bytes.substr(static_cast<size_t>(header.tellg()) + 1);
+    EXPECT_EQ(image.pixels.size(), static_cast<size_t>(image.width) * image.height * 3);
+    return image;
+  }
+
+  fs::path Page(const std::string& history) {
+    testkit::WriteFile(dir_ / "kqtrhist.qvx", history);
+    const fs::path page = dir_ / "grids.html";
+    testkit::RunResult result = testkit::Run(
+        {.program = "gridmap", .args = {"-o", page.string(), "kqtrhist.qvx"}, .cwd = dir_.path()});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    return page;
+  }
+
+  // The two commonest colours of a row, the vertical scroll bar's place left out: on a
+  // horizontal scroll bar, its track and its thumb.
+  static std::vector<Rgb> CommonestColours(const Image& image, int y) {
+    std::map<std::tuple<int, int, int>, int> colours;
+    for (int x = 0; x < image.width - 20; ++x) {
+      Rgb c = image.At(x, y);
+      ++colours[{c.r, c.g, c.b}];
+    }
+    std::vector<std::pair<int, Rgb>> by_count;
+    for (const auto& [colour, count] : colours) {
+      by_count.push_back({count, {std::get<0>(colour), std::get<1>(colour), std::get<2>(colour)}});
+    }
+    std::sort(by_count.begin(), by_count.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<Rgb> commonest;
+    for (size_t i = 0; i < by_count.size() && i < 2; ++i) commonest.push_back(by_count[i].second);
+    return commonest;
+  }
+
+  static int PixelsOf(const Image& image, int y, const std::vector<Rgb>& colours) {
+    int count = 0;
+    for (int x = 0; x < image.width - 20; ++x) {
+      count += std::find(colours.begin(), colours.end(), image.At(x, y)) != colours.end();
+    }
+    return count;
+  }
+
+  std::optional<fs::path> chromium_;
+  std::optional<fs::path> convert_;
+  testkit::ScratchDir dir_;
+  int runs_ = 0;
+};
+
+// A forwarding history whose traffic grid holds one busy cell (day 5, 10:00) among a few
+// single counts; everything else is zero.
+std::string OneBusyCell() {
+  std::string traffic;
+  for (int day = 0; day < 32; ++day) {
+    for (int hour = 0; hour < 24; ++hour) {
+      traffic += day == 5 && hour == 10 ? "50 " : (day + hour) % 7 == 0 && hour > 12 ? "1 " : "0 ";
+    }
+  }
+  std::string zeros;
+  for (int i = 0; i < 768; ++i) zeros += "0 ";
+  return testkit::DosText({"Tue Mar  3 09:12:44 2026", traffic, zeros, zeros});
+}
+
+TEST_F(BrowserTest, TheBusiestCellAndAZeroCellDifferInColour) {
+  const Image image = Screenshot(Page(OneBusyCell()), 1280, 1600, false);
+  // The lowest pixel of the darkest colour lies in the busy cell (the legend's swatch of
+  // that colour stands above the grid).
+  int cell_y = -1;
+  for (int y = image.height - 1; y >= 0 && cell_y < 0; --y) {
+    for (int x = 0; x < image.width && cell_y < 0; ++x) {
+      if (image.At(x, y) == kDarkest)
+        cell_y = y;
+    }
+  }
+  ASSERT_GE(cell_y, 0) << "no cell in the scale's darkest colour";
+  const int row = cell_y - 3;
+  // Along that row the darkest colour makes one run, the width of one cell: the busy cell
+  // alone, in a row of zero cells and single counts.
+  std::vector<std::pair<int, int>> runs;
+  for (int x = 0; x < image.width; ++x) {
+    if (!(image.At(x, row) == kDarkest))
+      continue;
+    if (runs.empty() || runs.back().second != x - 1)
+      runs.push_back({x, x});
+    else
+      runs.back().second = x;
+  }
+  ASSERT_EQ(runs.size(), 1u) << "the darkest colour should mark the busiest cell alone";
+  const auto [left, right] = runs[0];
+  const int width = right - left + 1;
+  EXPECT_GE(width, 20) << "a cell of the grid at 1280 px should be well visible";
+  EXPECT_LE(width, 60);
+
+  // Its neighbours, 09:00 and 11:00 of the same day, are zero: white inside their outline.
+  const Rgb busy = image.At((left + right) / 2, row);
+  for (int zero_x : {left - width / 2 - 2, right + width / 2 + 2}) {
+    const Rgb zero = image.At(zero_x, row);
+    EXPECT_EQ(zero, kWhite) << "at x " << zero_x;
+    EXPECT_FALSE(zero == busy);
+  }
+}
+
+TEST_F(BrowserTest, NoHorizontalScrollBarAtTheWidthsOfAScreenAndAPhone) {
+  // A page that is known to be too wide shows what a horizontal scroll bar looks like.
+  const fs::path wide = dir_ / "wide.html";
+  testkit::WriteFile(wide,
+                     "<!DOCTYPE html><html><body style=\"margin:0\"><div style=\"width:3000px;"
+                     "height:3000px\">wide</div></body></html>");
+  const Image control = Screenshot(wide, 1280, 800, true);
+  const std::vector<Rgb> bar = CommonestColours(control, control.height - 4);
+  ASSERT_EQ(bar.size(), 2u);
+  ASSERT_TRUE(std::find(bar.begin(), bar.end(), kWhite) == bar.end())
+      << "the wide control page showed no scroll bar";
+  ASSERT_GT(PixelsOf(control, control.height - 4, bar), (control.width - 20) * 9 / 10);
+
+  const fs::path page = Page(OneBusyCell());
+  for (int width : {1280, 390}) {
+    const Image image = Screenshot(page, width, 800, true);
+    ASSERT_EQ(image.width, width);
+    EXPECT_LT(PixelsOf(image, image.height - 4, bar), (image.width - 20) / 3)
+        << "the bottom row at " << width << " px looks like a scroll bar";
+  }
+}
+
+}  // namespace

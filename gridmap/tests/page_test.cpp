@@ -1,0 +1,107 @@
+// The colour scale, the escaping of outside text and the terminal view.
+#include "gridmap/page.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "gridmap/scale.h"
+#include "gridmap/terminal.h"
+
+namespace gridmap {
+namespace {
+
+TEST(ScaleTest, EveryCountFallsInTheLegendRangeOfItsLevel) {
+  for (Count largest : {1, 2, 8, 9, 10, 95, 486, 100000}) {
+    std::vector<LevelRange> ranges = LevelRanges(largest);
+    ASSERT_FALSE(ranges.empty());
+    EXPECT_EQ(ranges.front().first, 1) << largest;
+    EXPECT_EQ(ranges.back().last, largest) << largest;
+    EXPECT_EQ(ranges.back().level, kScaleLevels) << "the busiest cell is the darkest";
+    for (size_t i = 1; i < ranges.size(); ++i) {
+      EXPECT_EQ(ranges[i].first, ranges[i - 1].last + 1) << largest << ": no gap, no overlap";
+    }
+    for (const LevelRange& range : ranges) {
+      for (Count count : {range.first, range.last}) {
+        EXPECT_EQ(Level(count, largest), range.level) << count << " of " << largest;
+      }
+    }
+  }
+  EXPECT_EQ(Level(0, 50), 0);
+  EXPECT_EQ(Level(-3, 50), 0) << "a negative count of a damaged history is no colour";
+  EXPECT_NE(LevelColour(0), LevelColour(1));
+}
+
+TEST(XmlTextTest, OutsideTextBecomesCharacterDataAndNothingElse) {
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"QX9AB ", "QX9AB "},
+      {"<&\"'>", "&lt;&amp;&quot;&#39;&gt;"},
+      {"a\x1b[2Jb", "a\xef\xbf\xbd[2Jb"},  // controls are not XML: the replacement character
+      {"K\x8e", "K\xc3\x84"},              // a DOS byte: code page 437's capital A umlaut
+      {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},  // UTF-8 stays as it is
+      {"x\xef\xbf\xbfy", "x\xef\xbf\xbdy"},        // U+FFFF is no XML character
+  };
+  for (const Case& c : cases) EXPECT_EQ(XmlText(c.in), c.out) << c.in;
+}
+
+Source SampleSource() {
+  common::HourGrid counts;
+  counts.cells[1][0] = 1;
+  counts.cells[31][23] = 123456;
+  counts.cells[15][12] = 40;
+  Source source{"kqtrhist.qvx", Kind::kConnectHistory, "0", {}, std::nullopt};
+  source.grids.push_back(GridOfCounts("Connects", counts));
+  Connects connects;
+  connects.weekday_totals = {1, 2, 3, 4, 5, 6, 99999};
+  Station station;
+  station.call_sign = "Q\x1b]0;X";  // would retitle the terminal if it passed through
+  station.hours[9] = 5;
+  station.ranking = common::RankHours(station.hours);
+  connects.stations.push_back(station);
+  source.connects = connects;
+  return source;
+}
+
+std::string WithoutEscapes(const std::string& line) {
+  static const std::regex kEscape("\x1b\\[[0-9;]*m");
+  return std::regex_replace(line, kEscape, "");
+}
+
+// Columns on the terminal: UTF-8 continuation bytes take none.
+size_t Columns(const std::string& text) {
+  size_t columns = 0;
+  for (unsigned char c : text) columns += (c & 0xC0) != 0x80;
+  return columns;
+}
+
+TEST(TerminalTest, FitsEightyColumnsAndSendsNoEscapeOfItsInput) {
+  for (bool colour : {true, false}) {
+    std::vector<std::string> lines = TerminalLines({SampleSource()}, colour);
+    ASSERT_GT(lines.size(), 40u);
+    bool coloured = false;
+    for (const std::string& line : lines) {
+      const std::string shown = WithoutEscapes(line);
+      EXPECT_LE(Columns(shown), 80u) << shown;
+      EXPECT_EQ(shown.find('\x1b'), std::string::npos) << "an escape from the file: " << shown;
+      coloured |= line.find("\x1b[48;5;") != std::string::npos;
+    }
+    EXPECT_EQ(coloured, colour);
+  }
+}
+
+TEST(TerminalTest, PlainShadesTellZeroFromLowAndShowTheTotals) {
+  std::vector<std::string> lines = TerminalLines({SampleSource()}, false);
+  // Day 1: one connect at hour 0, none after; the row total at the end.
+  EXPECT_EQ(lines[2].substr(0, 7), " 1 ::. ");
+  EXPECT_EQ(lines[2].substr(lines[2].size() - 6), "     1");
+  EXPECT_NE(lines[32].find("@@"), std::string::npos) << "day 31 holds the busiest cell";
+  EXPECT_NE(lines[35].find("Grand total 123497"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gridmap

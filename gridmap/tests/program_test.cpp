@@ -1,0 +1,403 @@
+// Whole runs of gridmap over a station whose histories and kwb report the suite's own
+// programs made from a sample log.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testkit/testkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Numbers = std::vector<long long>;
+
+Numbers NumbersOf(const std::string& line) {
+  std::istringstream in(line);
+  Numbers numbers;
+  long long number;
+  while (in >> number) numbers.push_back(number);
+  return numbers;
+}
+
+// The station: msys.log, kqtrhist.qvx, mconhist.qvx and kwb.dat under \msys, made once.
+class Station {
+ public:
+  Station() {
+    msys_ = dir_ / "msys";
+    fs::create_directories(msys_);
+    Tool("samplelog",
+         {"--seed", "7", "--days", "12", "--start", "2026-03-01", "--per-day", "400", "msys.log"});
+    Tool("kqtr", {"kqtr.txt"});
+    Tool("conhist", {"conhist.txt"});
+    // kwb's complete report: past the banner, the log's name, then the KWB submenu's
+    // complete report, and out.
+    testkit::RunSpec kwb{.program = "kwb", .cwd = msys_, .input = "  msys.log\n2\n7\n 7\n"};
+    kwb.env = {{"DOS_ROOT", dir_.path().string()}};
+    EXPECT_EQ(testkit::Run(kwb).exit_code, 0);
+  }
+
+  const fs::path& root() const { return dir_.path(); }
+  const fs::path& msys() const { return msys_; }
+  std::vector<std::string> Lines(const std::string& name) const {
+    return testkit::DosLines(testkit::ReadFile(msys_ / name));
+  }
+
+ private:
+  void Tool(const std::string& program, const std::vector<std::string>& args) {
+    testkit::RunSpec spec{.program = program, .args = args, .cwd = msys_};
+    spec.env = {{"DOS_ROOT", dir_.path().string()}};
+    testkit::RunResult result = testkit::Run(spec);
+    ASSERT_EQ(result.exit_code, 0) << program << ": " << result.out << result.err;
+  }
+
+  testkit::ScratchDir dir_;
+  fs::path msys_;
+};
+
+// The cells that a grid section of the page draws, keyed by day and hour.
+struct DrawnGrid {
+  std::map<std::pair<int, int>, long long> cells;
+  std::map<int, long long> row_totals;
+  std::map<int, long long> column_totals;
+  long long grand_total = -1;
+};
+
+std::vector<DrawnGrid> DrawnGrids(const std::string& page) {
+  static const std::regex kCell(R"re(data-day="(\d+)" data-hour="(\d+)" data-count="(-?\d+)")re");
+  static const std::regex kRow(R"re(class="row-total" data-day="(\d+)">(-?\d+)<)re");
+  static const std::regex kColumn(R"re(class="column-total" data-hour="(\d+)">(-?\d+)<)re");
+  static const std::regex kGrand(R"re(<text[^>]*class="grand-total"[^>]*>(-?\d+)<)re");
+  std::vector<DrawnGrid> grids;
+  size_t at = page.find("<section class=\"grid\">");
+  while (at != std::string::npos) {
+    size_t end = page.find("</section>", at);
+    const std::string section = page.substr(at, end - at);
+    DrawnGrid grid;
+    for (std::sregex_iterator m(section.begin(), section.end(), kCell), e; m != e; ++m) {
+      grid.cells[{std::stoi((*m)[1]), std::stoi((*m)[2])}] = std::stoll((*m)[3]);
+    }
+    for (std::sregex_iterator m(section.begin(), section.end(), kRow), e; m != e; ++m) {
+      grid.row_totals[std::stoi((*m)[1])] = std::stoll((*m)[2]);
+    }
+    for (std::sregex_iterator m(section.begin(), section.end(), kColumn), e; m != e; ++m) {
+      grid.column_totals[std::stoi((*m)[1])] = std::stoll((*m)[2]);
+    }
+    std::smatch grand;
+    if (std::regex_search(section, grand, kGrand))
+      grid.grand_total = std::stoll(grand[1]);
+    grids.push_back(grid);
+    at = page.find("<section class=\"grid\">", end);
+  }
+  return grids;
+}
+
+// The grid is drawn cell for cell from the 768 stored counts (row 0 only in the totals),
+// and its totals add up.
+void ExpectDrawnAsStored(const DrawnGrid& drawn, const Numbers& stored, const std::string& what) {
+  ASSERT_EQ(stored.size(), 768u) << what;
+  ASSERT_EQ(drawn.cells.size(), 31u * 24u) << what;
+  long long grand = 0;
+  for (int hour = 0; hour < 24; ++hour) {
+    long long column = 0;
+    for (int day = 0; day < 32; ++day) column += stored[day * 24 + hour];
+    EXPECT_EQ(drawn.column_totals.at(hour), column) << what << " hour " << hour;
+    grand += column;
+  }
+  for (int day = 1; day < 32; ++day) {
+    long long row = 0;
+    for (int hour = 0; hour < 24; ++hour) {
+      const long long count = stored[day * 24 + hour];
+      ASSERT_EQ(drawn.cells.at({day, hour}), count) << what << " day " << day << " hour " << hour;
+      row += count;
+    }
+    EXPECT_EQ(drawn.row_totals.at(day), row) << what << " day " << day;
+  }
+  EXPECT_EQ(drawn.grand_total, grand) << what;
+  EXPECT_GT(grand, 0) << what << ": the sample should count something";
+}
+
+class GridmapTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { station_ = std::make_unique<Station>(); }
+  static void TearDownTestSuite() { station_.reset(); }
+
+  testkit::RunResult Gridmap(const std::vector<std::string>& args, const fs::path& cwd = {}) {
+    testkit::RunSpec spec{.program = "gridmap", .args = args};
+    spec.cwd = cwd.empty() ? station_->msys() : cwd;
+    spec.env = {{"DOS_ROOT", station_->root().string()}};
+    return testkit::Run(spec);
+  }
+
+  static std::unique_ptr<Station> station_;
+  testkit::ScratchDir scratch_;
+};
+
+std::unique_ptr<Station> GridmapTest::station_;
+
+TEST_F(GridmapTest, DrawsEachHistoryCellForCellWithTotalsThatAddUp) {
+  // No FILE: the two histories under \msys and kwb.dat of the current directory.
+  testkit::RunResult result = Gridmap({});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  std::vector<DrawnGrid> drawn = DrawnGrids(result.out);
+  ASSERT_EQ(drawn.size(), 3u + 1u + 6u);
+
+  std::vector<std::string> forwarding = station_->Lines("kqtrhist.qvx");
+  for (int grid = 0; grid < 3; ++grid) {
+    ExpectDrawnAsStored(drawn[grid], NumbersOf(forwarding[1 + grid]),
+                        "forwarding grid " + std::to_string(grid));
+  }
+  ExpectDrawnAsStored(drawn[3], NumbersOf(station_->Lines("mconhist.qvx")[2]), "connect chart");
+
+  // kwb's connect grid counts what conhist's chart counts from the same log.
+  EXPECT_EQ(drawn[3 + 1 + 4].grand_total, drawn[3].grand_total);
+  EXPECT_EQ(drawn[3 + 1 + 4].cells, drawn[3].cells);
+
+  // The page names what it read.
+  for (const char* name : {"\\msys\\kqtrhist.qvx", "\\msys\\mconhist.qvx", "kwb.dat"}) {
+    EXPECT_NE(result.out.find(std::string("<code>") + name + "</code>"), std::string::npos) << name;
+  }
+}
+
+TEST_F(GridmapTest, ShowsEveryStationWithItsRankedHours) {
+  testkit::RunResult result = Gridmap({"mconhist.qvx"});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  std::vector<std::string> report =
+      testkit::DosLines(testkit::ReadFile(station_->msys() / "conhist.txt"));
+  // conhist's report: "CALL   -- (S)-..." then "Likely Hours to connect .....   9  14  ...".
+  int stations = 0;
+  for (size_t i = 0; i + 1 < report.size(); ++i) {
+    if (report[i].find(" -- (S)-") != 6)
+      continue;
+    ++stations;
+    const std::string call = report[i].substr(0, 6);
+    size_t row = result.out.find("<code class=\"call\">" + call + "</code>");
+    ASSERT_NE(row, std::string::npos) << call;
+    const std::string strip = result.out.substr(row, result.out.find("</tr>", row) - row);
+    std::vector<std::string> ranked;
+    std::istringstream words(report[i + 1].substr(32));
+    for (std::string word; words >> word && word != "**";) ranked.push_back(word);
+    for (size_t place = 0; place < ranked.size(); ++place) {
+      EXPECT_NE(strip.find("data-hour=\"" + ranked[place] + "\" data-count=\""), std::string::npos);
+      const std::regex rank("data-hour=\"" + ranked[place] + "\" data-count=\"\\d+\" data-rank=\"" +
+                            std::to_string(place + 1) + "\"");
+      EXPECT_TRUE(std::regex_search(strip, rank)) << call << " place " << place + 1;
+    }
+  }
+  EXPECT_GT(stations, 3);
+}
+
+TEST_F(GridmapTest, APageIsWellFormedXmlThatXmllintAccepts) {
+  if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xmllint is not installed";
+  const fs::path page = scratch_ / "grids.html";
+  testkit::RunResult result = Gridmap({"-o", page.string()});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "");
+  testkit::RunResult lint =
+      testkit::Run({.program = "/usr/bin/env", .args = {"xmllint", "--noout", page.string()}});
+  EXPECT_EQ(lint.exit_code, 0) << lint.err;
+  EXPECT_EQ(testkit::ReadFile(page).find("<script"), std::string::npos);
+}
+
+// A connect history of one station whose call sign is markup.
+std::string CraftedConnectHistory(const std::string& call_sign) {
+  std::string zeros;
+  for (int i = 0; i < 62; ++i) zeros += "0 ";
+  std::string chart;
+  for (int i = 0; i < 768; ++i) chart += i == 24 * 3 + 9 ? "5 " : "0 ";
+  std::string counts;
+  for (int i = 0; i < 62; ++i) counts += i == 31 + 9 ? "5 " : i == 55 ? "5 " : "0 ";
+  return testkit::DosText(
+      {"Tue Mar  3 09:12:44 2026", "2", chart, call_sign + " " + counts, " 0 0 0 " + zeros});
+}
+
+TEST_F(GridmapTest, ACallSignOfMarkupShowsAsItsCharacters) {
+  testkit::WriteFile(scratch_ / "mconhist.qvx", CraftedConnectHistory("<&\"x>'"));
+  testkit::RunResult result = Gridmap({"mconhist.qvx"}, scratch_.path());
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_NE(result.out.find("<code class=\"call\">&lt;&amp;&quot;x&gt;&#39;</code>"),
+            std::string::npos);
+  EXPECT_EQ(result.out.find("<&\"x>"), std::string::npos);
+  if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+    testkit::WriteFile(scratch_ / "page.html", result.out);
+    testkit::RunResult lint =
+        testkit::Run({.program = "/usr/bin/env",
+                      .args = {"xmllint", "--noout", (scratch_ / "page.html").string()}});
+    EXPECT_EQ(lint.exit_code, 0) << lint.err;
+  }
+}
+
+// A table as full as conhist keeps it: 99 stations, every count wide.
+std::string FullConnectHistory() {
+  std::vector<std::string> lines = {"Tue Mar 31 23:59:59 2026", "100"};
+  std::string chart;
+  for (int i = 0; i < 768; ++i) chart += std::to_string(1000 + i) + " ";
+  lines.push_back(chart);
+  for (int station = 98; station >= 0; --station) {
+    std::string line =
+        "QX" + std::to_string(station / 10) + "A" + std::string(1, 'A' + station % 10) + "  ";
+    for (int i = 0; i < 62; ++i) line += std::to_string(10000 + i * 7 + station) + " ";
+    lines.push_back(line);
+  }
+  lines.push_back(" 0 0 0 " + std::string(124, ' '));
+  return testkit::DosText(lines);
+}
+
+TEST_F(GridmapTest, AFullConnectHistoryAndTheForwardingGridsMakeAPageUnderAMegabyte) {
+  testkit::WriteFile(scratch_ / "mconhist.qvx", FullConnectHistory());
+  const fs::path page = scratch_ / "grids.html";
+  testkit::RunResult result =
+      Gridmap({"-o", page.string(), (station_->msys() / "kqtrhist.qvx").string(), "mconhist.qvx"},
+              scratch_.path());
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const std::string text = testkit::ReadFile(page);
+  EXPECT_LT(text.size(), 1u << 20);
+  size_t stations = 0;
+  for (size_t at = text.find("<code class=\"call\">"); at != std::string::npos;
+       at = text.find("<code class=\"call\">", at + 1)) {
+    ++stations;
+  }
+  EXPECT_EQ(stations, 99u);
+}
+
+struct BadCase {
+  const char* name;
+  std::string content;  // of the file "input"; none at all when "<missing>"
+  const char* reason;   // a piece of the message
+};
+
+std::string Zeros(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "0 ";
+  return text;
+}
+
+const std::string kStamp = "Tue Mar  3 09:12:44 2026";
+
+std::string HourHeader() {
+  std::string header = "   ";
+  for (int hour = 0; hour < 24; ++hour)
+    header += (hour < 10 ? " " : "") + std::to_string(hour) + " ";
+  return header;
+}
+
+class BadInputTest : public GridmapTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadInputTest, IsNamedWithItsReasonAndLeavesTheOldPageWhole) {
+  const fs::path page = scratch_ / "grids.html";
+  testkit::WriteFile(page, "the page of yesterday");
+  if (GetParam().content != "<missing>")
+    testkit::WriteFile(scratch_ / "input", GetParam().content);
+  // A good file beside it: the bad one alone decides.
+  testkit::RunResult result =
+      Gridmap({"-o", page.string(), (station_->msys() / "kqtrhist.qvx").string(), "input"},
+              scratch_.path());
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_NE(result.err.find("gridmap: input: "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(GetParam().reason), std::string::npos) << result.err;
+  EXPECT_EQ(testkit::ReadFile(page), "the page of yesterday");
+  EXPECT_EQ(result.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadInputTest,
+    ::testing::Values(
+        BadCase{"Missing", "<missing>", "cannot be opened"}, BadCase{"Empty", "", "empty"},
+        BadCase{"PlainText", "Dear sysop,\r\nthe link is down again.\r\n", "neither"},
+        BadCase{"ForwardingCountNotANumber",
+                testkit::DosText({kStamp, Zeros(767) + "x1", Zeros(768), Zeros(768)}),
+                "damaged forwarding history"},
+        BadCase{"ConnectRecordCountOutOfRange", testkit::DosText({kStamp, "0", Zeros(768)}),
+                "damaged connect history"},
+        BadCase{"ConnectStampTooShortForItsRecords", testkit::DosText({"0", "3", Zeros(768)}),
+                "damaged connect history"},
+        BadCase{"KwbReportCutShort",
+                testkit::DosText({"Messages in to System -day/hour-", "Entire Log File Processed",
+                                  HourHeader(), std::string(79, '-'), HourHeader()}),
+                "damaged kwb report: line 5: not the row of day 1"}),
+    [](const ::testing::TestParamInfo<BadCase>& bad_case) { return bad_case.param.name; });
+
+TEST_F(GridmapTest, AHistoryThatKqtrWouldReadCutShortIsDrawnAsKqtrReadsIt) {
+  // The counts missing at the end read as 0, as kqtr itself reads them.
+  testkit::WriteFile(scratch_ / "kqtrhist.qvx", testkit::DosText({kStamp, "4 " + Zeros(10)}));
+  testkit::RunResult result = Gridmap({"kqtrhist.qvx"}, scratch_.path());
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  std::vector<DrawnGrid> drawn = DrawnGrids(result.out);
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_EQ(drawn[0].column_totals.at(0), 4) << "the count of row 0, hour 0";
+  EXPECT_EQ(drawn[0].grand_total, 4);
+  EXPECT_EQ(drawn[2].grand_total, 0);
+}
+
+TEST_F(GridmapTest, APageThatCannotBeWrittenWholeLeavesTheEarlierOne) {
+  const fs::path page = scratch_ / "grids.html";
+  testkit::WriteFile(page, "the page of yesterday");
+  testkit::RunSpec spec{
+      .program = "gridmap", .args = {"-o", page.string(), "kqtrhist.qvx"}, .cwd = station_->msys()};
+  spec.env = {{"DOS_ROOT", station_->root().string()}};
+  spec.file_size_limit = 4096;  // as a full disk would stop it
+  testkit::RunResult result = testkit::Run(spec);
+  EXPECT_EQ(result.exit_code, 101) << result.out << result.err;
+  EXPECT_NE(result.out.find("Runtime error 101"), std::string::npos) << result.out;
+  EXPECT_EQ(testkit::ReadFile(page), "the page of yesterday");
+  size_t entries = 0;
+  for (const auto& entry : fs::directory_iterator(scratch_.path()))
+    entries += !entry.path().empty();
+  EXPECT_EQ(entries, 1u) << "a temporary was left beside the page";
+}
+
+TEST_F(GridmapTest, RefusesToWriteThePageOverAFileItReads) {
+  const std::string before = testkit::ReadFile(station_->msys() / "kqtrhist.qvx");
+  testkit::RunResult result = Gridmap({"-o", "KQTRHIST.QVX", "kqtrhist.qvx"});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_NE(result.err.find("is one of the files read"), std::string::npos) << result.err;
+  EXPECT_EQ(testkit::ReadFile(station_->msys() / "kqtrhist.qvx"), before);
+}
+
+TEST_F(GridmapTest, CommandLineMistakesAndNothingToDraw) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"-x"}, "unknown option -x"},
+      {{"-o"}, "-o needs the name of the page"},
+      {{"--term", "-o", "p.html"}, "takes no -o"},
+      {{}, "nothing to draw"},  // in an empty directory with an empty DOS_ROOT
+  };
+  for (const Case& c : cases) {
+    testkit::RunSpec spec{.program = "gridmap", .args = c.args, .cwd = scratch_.path()};
+    spec.env = {{"DOS_ROOT", scratch_.path().string()}};
+    testkit::RunResult result = testkit::Run(spec);
+    EXPECT_EQ(result.exit_code, 2) << c.message;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+}
+
+TEST_F(GridmapTest, HelpAndVersion) {
+  testkit::RunResult version = Gridmap({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "gridmap (QVX station utilities) 1.0\n");
+  testkit::RunResult help = Gridmap({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_EQ(help.out.rfind("Usage: gridmap [-o PAGE] [FILE...]", 0), 0u);
+}
+
+TEST_F(GridmapTest, TheTerminalViewWithoutAColourTerminalIsPlainShades) {
+  testkit::RunResult result = Gridmap({"--term", "kqtrhist.qvx"});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
+  std::vector<std::string> lines = result.OutLines();
+  ASSERT_GT(lines.size(), 3u * 36u);
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
+  EXPECT_EQ(lines[0], "Traffic forwarded (NTS)  (kqtrhist.qvx)");
+}
+
+}  // namespace
