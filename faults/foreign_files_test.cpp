@@ -126,29 +126,29 @@ const std::vector<std::string> kNewLists = {"msglist.bxx", "msglist.sxx"};
 const ForeignFile kForeignFiles[] = {
     // A list or history that exists but will not open is never made anew over its lines.
     {.name = "MsgsplitUnreadableList", .program = "msgsplit", .file = "msglist.bull",
-     .owner = kRunner, .mode = kWriteOnly, .message = "Runtime error 5 at open msglist.bull.",
+     .owner = kRunner, .mode = kWriteOnly, .message = "Runtime error 5 at open msglist.bull (",
      .kept = kLists, .absent = kNewLists},
     {.name = "KqtrUnreadableHistory", .program = "kqtr", .args = {"kqtr.rpt"},
      .file = "kqtrhist.qvx", .owner = kRunner, .mode = kWriteOnly,
-     .message = "Runtime error 5 at open kqtrhist.qvx.", .kept = {"kqtr.rpt"}},
+     .message = "Runtime error 5 at open kqtrhist.qvx (", .kept = {"kqtr.rpt"}},
     {.name = "ConhistUnreadableHistory", .program = "conhist", .args = {"conhist.rpt"},
      .file = "mconhist.qvx", .owner = kRunner, .mode = kWriteOnly,
-     .message = "Runtime error 5 at open mconhist.qvx.", .kept = {"conhist.rpt"}},
+     .message = "Runtime error 5 at open mconhist.qvx (", .kept = {"conhist.rpt"}},
     // A read-only file of another user is not replaced, though the directory would allow
     // it: DOS refuses to rewrite a read-only file.
     {.name = "KqtrReadOnlyHistory", .program = "kqtr", .args = {"kqtr.rpt"},
      .file = "kqtrhist.qvx", .owner = kRoot, .mode = kReadOnly,
-     .message = "Runtime error 5 at create kqtrhist.qvx."},
+     .message = "Runtime error 5 at create kqtrhist.qvx ("},
     {.name = "ConhistReadOnlyHistory", .program = "conhist", .args = {"conhist.rpt"},
      .file = "mconhist.qvx", .owner = kRoot, .mode = kReadOnly,
-     .message = "Runtime error 5 at create mconhist.qvx."},
+     .message = "Runtime error 5 at create mconhist.qvx ("},
     {.name = "MsgsplitReadOnlyList", .program = "msgsplit", .file = "msglist.bull",
      .owner = kRoot, .mode = kReadOnly,
-     .message = "Runtime error 5 at rename msglist.bxx to msglist.bull.", .kept = kLists,
+     .message = "Runtime error 5 at rename msglist.bxx to msglist.bull (", .kept = kLists,
      .absent = kNewLists},
     {.name = "ZaptwinsReadOnlyInput", .program = "zaptwins", .args = {"calls.srt"},
      .file = "calls.srt", .owner = kRoot, .mode = kReadOnly,
-     .message = "Runtime error 5 at rename dupes.du# to calls.srt.", .absent = {"dupes.du#"}},
+     .message = "Runtime error 5 at rename dupes.du# to calls.srt (", .absent = {"dupes.du#"}},
 };
 // clang-format on
 
@@ -171,7 +171,7 @@ TEST_P(ForeignFileTest, EndsWithError5AndKeepsTheFile) {
   auto run = testkit::Run(
       {.program = c.program, .args = c.args, .cwd = root, .run_as = UnprivilegedUser()});
   EXPECT_EQ(run.exit_code, 5) << run.out << run.err;
-  EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   const Tree after = ReadTree(root);
   EXPECT_EQ(after.at(c.file), before.at(c.file));
   struct stat st {};

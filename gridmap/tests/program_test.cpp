@@ -345,7 +345,7 @@ TEST_F(GridmapTest, APageThatCannotBeWrittenWholeLeavesTheEarlierOne) {
   spec.file_size_limit = 4096;  // as a full disk would stop it
   testkit::RunResult result = testkit::Run(spec);
   EXPECT_EQ(result.exit_code, 101) << result.out << result.err;
-  EXPECT_NE(result.out.find("Runtime error 101"), std::string::npos) << result.out;
+  EXPECT_NE(result.err.find("Runtime error 101"), std::string::npos) << result.err;
   EXPECT_EQ(testkit::ReadFile(page), "the page of yesterday");
   size_t entries = 0;
   for (const auto& entry : fs::directory_iterator(scratch_.path()))

@@ -106,7 +106,9 @@ TEST(Msgsplit, NewListNamesAreNeverFollowed) {
         continue;
       }
       EXPECT_EQ(run.exit_code, 5) << run.out;
-      EXPECT_EQ(run.OutLines().back(), "Runtime error 5 at create " + planted + ".");
+      ASSERT_FALSE(run.ErrLines().empty());
+      EXPECT_EQ(run.ErrLines().back().rfind("Runtime error 5 at create " + planted + " (", 0), 0u)
+          << run.err;
       EXPECT_TRUE(fs::is_symlink(dir / planted));
       EXPECT_EQ(ReadFile(dir / "msglist.bull"), DosText({"b"}));
       EXPECT_EQ(ReadFile(dir / "msglist.sp"), DosText({"s"}));

@@ -148,7 +148,8 @@ TEST(Zaptwins, TemporaryNameIsNeverFollowed) {
       EXPECT_EQ(testkit::ReadFile(dir / "list.txt"), DosText({"a", "b"}));
       EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "dupes.du#")));
     } else {
-      EXPECT_EQ(run.OutLines().back(), "Runtime error 5 at create dupes.du#.");
+      ASSERT_FALSE(run.ErrLines().empty());
+      EXPECT_EQ(run.ErrLines().back().rfind("Runtime error 5 at create dupes.du# (", 0), 0u) << run.err;
       EXPECT_EQ(testkit::ReadFile(dir / "list.txt"), original);
       EXPECT_TRUE(fs::is_symlink(dir / "dupes.du#"));
     }
