@@ -86,11 +86,19 @@ bool IsReplacementTemporary(const std::string& file_name) {
   return stem.find_first_not_of("0123456789", dot + 1) == std::string::npos;
 }
 
+bool IsLockFile(const std::string& file_name) {
+  return file_name.size() > 6 && file_name[0] == '.' && file_name.ends_with(".lock");
+}
+
 std::vector<std::string> DeadTemporaries(const fs::path& root) {
   std::vector<std::string> found;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
        ++it) {
     std::string name = it->path().filename().string();
+    if (IsLockFile(name)) {
+      found.push_back(fs::relative(it->path(), root).string());
+      continue;
+    }
     if (!IsReplacementTemporary(name))
       continue;
     std::string stem = name.substr(0, name.size() - 4);
@@ -108,7 +116,7 @@ std::vector<std::string> DeadTemporaries(const fs::path& root) {
 Tree WithoutTemporaries(Tree tree, const std::vector<std::string>& fixed_names) {
   std::erase_if(tree, [&](const auto& entry) {
     std::string name = fs::path(entry.first).filename().string();
-    if (IsReplacementTemporary(name) || name == SmallDisk::kFillerName)
+    if (IsReplacementTemporary(name) || IsLockFile(name) || name == SmallDisk::kFillerName)
       return true;
     for (const std::string& fixed : fixed_names) {
       if (entry.first == fixed)

@@ -27,10 +27,13 @@ std::vector<std::string> Differences(const Tree& a, const Tree& b);
 
 // True for the name of a replacement's temporary, ".<name>.<pid>.tmp".
 bool IsReplacementTemporary(const std::string& file_name);
+// True for the name of a lock file, ".<name>.lock", which only a run killed while it held
+// the lock leaves behind (the next run that takes the lock removes it).
+bool IsLockFile(const std::string& file_name);
 // The replacement temporaries under a directory whose runs have ended (a live process of
-// that number may still be writing it).
+// that number may still be writing it), and the lock files left there.
 std::vector<std::string> DeadTemporaries(const fs::path& root);
-// The tree without the replacement temporaries and the given fixed names.
+// The tree without the replacement temporaries, the lock files and the given fixed names.
 Tree WithoutTemporaries(Tree tree, const std::vector<std::string>& fixed_names = {});
 
 // ----------------------------------------------------------------------------------------

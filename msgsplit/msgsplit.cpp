@@ -1,6 +1,7 @@
 #include "msgsplit/msgsplit.h"
 
 #include "platform/console.h"
+#include "platform/station_lock.h"
 #include "platform/text_file.h"
 
 namespace msgsplit {
@@ -49,6 +50,9 @@ bool IsBulletinLine(std::string_view line) {
 int Run(const std::vector<std::string>&) {
   platform::ConsoleStream& out = platform::Console();
   out.Line("Creating files........");
+  // The three lists change together, so one lock, named after the bulletin list, keeps
+  // them all for one run.
+  const platform::StationLock lock = platform::TakeStationLock(kBullList);
   platform::TextReader messages = platform::TextReader::OpenOrThrow(kMessageList);
   platform::TextReader bull = OpenRunningList(kBullList);
   platform::TextReader sp = OpenRunningList(kSpList);

@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/run_time_error.h"
+#include "platform/station_lock.h"
 #include "platform/text_file.h"
 #include "q7files/copy.h"
 #include "q7files/match.h"
@@ -60,6 +61,7 @@ class Extractor {
     for (const std::string& name : common::FindMessageFiles("*.*")) {
       HandleMessage(dir, name, self_copy);
     }
+    destination_lock_.Release();
   }
 
   void End() {
@@ -73,6 +75,7 @@ class Extractor {
     common::OpenMessageFileIn(file_, dir, name);
     ReadStoredMessage(file_, message_);
     if (auto matched = matcher_.Match(message_, name, report_)) {
+      LockDestination(table_[*matched].path);
       std::string copy_name = CopyName(table_[*matched], name);
       // A path that points back into the directory being read would turn the backup into
       // its own shortened copy; the backups are only ever read.
@@ -85,12 +88,26 @@ class Extractor {
     file_.Close();
   }
 
+  // The copies go into sections that q7ftool rebuilds, and their names are chosen by looking
+  // at what is there: a copy is named and made under the lock of its directory. One lock at
+  // a time, so that no two runs can each wait for the other; it is kept over copies into
+  // the same directory and let go after each backup directory.
+  void LockDestination(const std::string& path) {
+    if (destination_lock_.IsHeld() && path == locked_destination_)
+      return;
+    destination_lock_.Release();
+    destination_lock_ = platform::TakeStationLock(path.empty() ? std::string(".") : path);
+    locked_destination_ = path;
+  }
+
   SelectionTable table_;
   MessageMatcher matcher_;
   ReportSink report_ = [](std::string_view line) { platform::Screen().Line(line); };
   platform::TextReader file_;
   StoredMessage message_;
   std::string current_dir_;
+  platform::StationLock destination_lock_;
+  std::string locked_destination_;
 };
 
 }  // namespace

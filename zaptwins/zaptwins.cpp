@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/run_time_error.h"
+#include "platform/station_lock.h"
 #include "platform/text_file.h"
 
 namespace zaptwins {
@@ -71,6 +72,9 @@ int Run(const std::vector<std::string>& args) {
   std::string name = InputName(args);
   if (name.empty()) throw platform::RunTimeError{platform::kFileNotFound, "open (no input name)"};
 
+  // Every run in this directory writes the same temporary: one run at a time, whatever
+  // its input.
+  const platform::StationLock lock = platform::TakeStationLock(kTemporaryName);
   platform::TextReader input = platform::TextReader::OpenOrThrow(name);
   platform::FileWriter kept = platform::FileWriter::CreateOrThrow(kTemporaryName);
   platform::Console().Line(kBanner);
