@@ -3,6 +3,9 @@
 // its own that can be filled, and runs without root's rights.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -96,5 +99,47 @@ void OpenToAll(const fs::path& dir);
 
 // The path of strace when it is installed and may trace here, else empty.
 std::string StracePath();
+
+// ----------------------------------------------------------------------------------------
+// Runs side by side
+
+// Holds programs back until they are let go together.
+class StartGate {
+ public:
+  StartGate();
+  ~StartGate();
+  StartGate(const StartGate&) = delete;
+  StartGate& operator=(const StartGate&) = delete;
+  int read_fd() const { return fds_[0]; }
+  // Lets `count` programs go.
+  void Open(int count);
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+// A suite program (or a path) run in the background in a session of its own, without a
+// wrapper, with its output going to files; the RunSpec's program, arguments, directory,
+// environment and input count, its other fields do not. A run still going when the
+// object goes is killed.
+class Background {
+ public:
+  explicit Background(const testkit::RunSpec& spec, const StartGate* gate = nullptr);
+  ~Background();
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Waits for the end; SIGKILL to the whole session after `timeout` (exit code -2 then).
+  testkit::RunResult Wait(std::chrono::seconds timeout = std::chrono::seconds(30));
+
+ private:
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  std::string out_path_, err_path_, in_path_;
+};
+
+// Runs the programs all at the same moment and waits for all of them.
+std::vector<testkit::RunResult> RunTogether(const std::vector<testkit::RunSpec>& specs);
 
 }  // namespace faults
