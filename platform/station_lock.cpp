@@ -99,6 +99,13 @@ void TellOnStandardError(std::string_view text) {
 
 }  // namespace
 
+std::optional<fs::path> LockFileFor(std::string_view dos_path) {
+  auto place = LockPlaceFor(dos_path);
+  if (!place || !IsLockable(place->guarded))
+    return std::nullopt;
+  return place->lock;
+}
+
 milliseconds LockWaitBound() {
   const char* value = std::getenv("QVX_LOCK_WAIT");
   if (!value || !*value)

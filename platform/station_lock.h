@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -70,6 +71,10 @@ class StationLock {
   int error_ = 0;
   int errno_ = 0;
 };
+
+// The lock file that guards `dos_path`; empty when the drive has no root or the path names
+// a device or a pipe, which take no lock.
+std::optional<std::filesystem::path> LockFileFor(std::string_view dos_path);
 
 // Takes the lock or ends the run: after the wait, the reason on standard error and run-time
 // error 32 ("lock <dos_path>"); the run-time error of the lock file when it cannot be used.

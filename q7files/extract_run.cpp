@@ -1,5 +1,8 @@
 #include "q7files/extract_run.h"
 
+#include <filesystem>
+#include <map>
+
 #include "common/message_file.h"
 #include "common/sign_off.h"
 #include "common/subdir_walk.h"
@@ -61,7 +64,6 @@ class Extractor {
     for (const std::string& name : common::FindMessageFiles("*.*")) {
       HandleMessage(dir, name, self_copy);
     }
-    destination_lock_.Release();
   }
 
   void End() {
@@ -75,7 +77,6 @@ class Extractor {
     common::OpenMessageFileIn(file_, dir, name);
     ReadStoredMessage(file_, message_);
     if (auto matched = matcher_.Match(message_, name, report_)) {
-      LockDestination(table_[*matched].path);
       std::string copy_name = CopyName(table_[*matched], name);
       // A path that points back into the directory being read would turn the backup into
       // its own shortened copy; the backups are only ever read.
@@ -88,33 +89,38 @@ class Extractor {
     file_.Close();
   }
 
-  // The copies go into sections that q7ftool rebuilds, and their names are chosen by looking
-  // at what is there: a copy is named and made under the lock of its directory. One lock at
-  // a time, so that no two runs can each wait for the other; it is kept over copies into
-  // the same directory and let go after each backup directory.
-  void LockDestination(const std::string& path) {
-    if (destination_lock_.IsHeld() && path == locked_destination_)
-      return;
-    destination_lock_.Release();
-    destination_lock_ = platform::TakeStationLock(path.empty() ? std::string(".") : path);
-    locked_destination_ = path;
-  }
-
   SelectionTable table_;
   MessageMatcher matcher_;
   ReportSink report_ = [](std::string_view line) { platform::Screen().Line(line); };
   platform::TextReader file_;
   StoredMessage message_;
   std::string current_dir_;
-  platform::StationLock destination_lock_;
-  std::string locked_destination_;
 };
+
+// The copies go into sections that q7ftool rebuilds, and their names are chosen by looking
+// at what is there: every directory that copies go to is locked for the whole run. The
+// locks are taken in the order of their files, the same for every run whatever the
+// spelling of the paths, so that no two runs can each wait for the other.
+std::vector<platform::StationLock> LockDestinations(const SelectionTable& table) {
+  std::map<std::filesystem::path, std::string> by_lock_file;
+  for (const SelectionLine& selection : table) {
+    const std::string path = selection.path.empty() ? std::string(".") : selection.path;
+    if (auto lock_file = platform::LockFileFor(path))
+      by_lock_file.emplace(*lock_file, path);
+  }
+  std::vector<platform::StationLock> locks;
+  for (const auto& [lock_file, path] : by_lock_file)
+    locks.push_back(platform::TakeStationLock(path));
+  return locks;
+}
 
 }  // namespace
 
 int ExtractRun() {
   PrintCredits();
-  Extractor extractor(ReadSelections());
+  SelectionTable table = ReadSelections();
+  const std::vector<platform::StationLock> locks = LockDestinations(table);
+  Extractor extractor(std::move(table));
   common::SubdirWalk walk;
   walk.base_dir = kBackupDir;
   walk.dir_pattern = "MSG*.";
