@@ -94,8 +94,15 @@ int EncodeFile(RunState& state, Ui& ui) {
   }
   // Two runs that write the same output write it one after the other, never into each
   // other: the second then finds the first one's file and asks before replacing it.
+  // The menu tells of the wait on its screen, the command line on standard error.
   platform::StationLock output_lock;
-  if (!output_lock.Take(FilePath(state.output_dir, state.output_name))) {
+  const platform::StationLock::Notice waiting = [&ui](std::string_view notice) {
+    if (ui.IsMenu())
+      ui.ShowMessage(MsgKind::kMsgNote, notice);
+    else
+      platform::TellOnStandardError(notice);
+  };
+  if (!output_lock.Take(FilePath(state.output_dir, state.output_name), waiting)) {
     input.Close();
     ui.ShowMessage(MsgKind::kMsgError, output_lock.Failure());
     return 1;

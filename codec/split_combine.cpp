@@ -170,8 +170,15 @@ int SplitFile(RunState& state, Ui& ui) {
   state.output_name = base;
   // Two runs that split into pieces of the same name write them one after the other,
   // never into each other.
+  // The menu tells of the wait on its screen, the command line on standard error.
   platform::StationLock output_lock;
-  if (!output_lock.Take(FilePath(state.output_dir, base))) {
+  const platform::StationLock::Notice waiting = [&ui](std::string_view notice) {
+    if (ui.IsMenu())
+      ui.ShowMessage(MsgKind::kMsgNote, notice);
+    else
+      platform::TellOnStandardError(notice);
+  };
+  if (!output_lock.Take(FilePath(state.output_dir, base), waiting)) {
     text.Close();
     ui.ShowMessage(MsgKind::kMsgError, output_lock.Failure());
     return 1;
@@ -248,10 +255,17 @@ int CombinePieces(RunState& state, Ui& ui) {
   }
   // Two runs that write the same output write it one after the other, never into each
   // other: the second then finds the first one's file and asks before replacing it.
+  // The menu tells of the wait on its screen, the command line on standard error.
   platform::StationLock output_lock;
+  const platform::StationLock::Notice waiting = [&ui](std::string_view notice) {
+    if (ui.IsMenu())
+      ui.ShowMessage(MsgKind::kMsgNote, notice);
+    else
+      platform::TellOnStandardError(notice);
+  };
   // A name from the text that is no plain file name is refused below; no lock is made for it.
   if (IsCreatableName(state.output_name) &&
-      !output_lock.Take(FilePath(state.output_dir, state.output_name))) {
+      !output_lock.Take(FilePath(state.output_dir, state.output_name), waiting)) {
     piece.Close();
     ui.ShowMessage(MsgKind::kMsgError, output_lock.Failure());
     return 1;

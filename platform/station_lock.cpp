@@ -90,14 +90,14 @@ std::string SecondsText(milliseconds bound) {
   return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
 
+}  // namespace
+
 void TellOnStandardError(std::string_view text) {
   std::string line(text);
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }
-
-}  // namespace
 
 std::optional<fs::path> LockFileFor(std::string_view dos_path) {
   auto place = LockPlaceFor(dos_path);

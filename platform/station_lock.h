@@ -80,6 +80,9 @@ std::optional<std::filesystem::path> LockFileFor(std::string_view dos_path);
 // error 32 ("lock <dos_path>"); the run-time error of the lock file when it cannot be used.
 StationLock TakeStationLock(std::string_view dos_path);
 
+// Writes a line on standard error, as the notice does unless another is given.
+void TellOnStandardError(std::string_view text);
+
 // The text told to a waiting user, and the one told when the wait ran out.
 std::string LockWaitNotice(std::string_view dos_path);
 std::string LockGivenUpText(std::string_view dos_path);
