@@ -147,9 +147,9 @@ StationLock& StationLock::operator=(StationLock&& other) noexcept {
   return *this;
 }
 
-bool StationLock::Take(std::string_view dos_path, const Notice& notice) {
+bool StationLock::Take(std::string_view dos_path, const Notice& notice, std::string_view shown_as) {
   Release();
-  guarded_ = std::string(dos_path);
+  guarded_ = std::string(shown_as.empty() ? dos_path : shown_as);
   error_ = 0;
   errno_ = 0;
   auto place = LockPlaceFor(dos_path);
@@ -270,12 +270,12 @@ std::string StationLock::Failure() const {
   return "Cannot lock " + guarded_ + ": " + std::strerror(errno_);
 }
 
-StationLock TakeStationLock(std::string_view dos_path) {
+StationLock TakeStationLock(std::string_view dos_path, std::string_view shown_as) {
   StationLock lock;
-  if (!lock.Take(dos_path)) {
+  if (!lock.Take(dos_path, {}, shown_as)) {
     if (lock.error() == kSharingViolation)
       TellOnStandardError(lock.Failure());
-    throw RunTimeError{lock.error(), "lock " + std::string(dos_path)};
+    throw RunTimeError{lock.error(), "lock " + std::string(shown_as.empty() ? dos_path : shown_as)};
   }
   return lock;
 }

@@ -46,8 +46,8 @@ class StationLock {
   // lock cannot be had: `Failure()` tells why. A directory in which the lock file cannot
   // be created (no write permission, a read-only disk) is one in which nothing can be
   // replaced either: the run goes on without a lock and meets the same refusal where it
-  // writes, as it always did.
-  bool Take(std::string_view dos_path, const Notice& notice = {});
+  // writes, as it always did. The texts name the file as `shown_as` when it is given.
+  bool Take(std::string_view dos_path, const Notice& notice = {}, std::string_view shown_as = {});
   // Lets go of the lock and removes the lock file.
   void Release();
 
@@ -78,7 +78,8 @@ std::optional<std::filesystem::path> LockFileFor(std::string_view dos_path);
 
 // Takes the lock or ends the run: after the wait, the reason on standard error and run-time
 // error 32 ("lock <dos_path>"); the run-time error of the lock file when it cannot be used.
-StationLock TakeStationLock(std::string_view dos_path);
+// The texts name the file as `shown_as` when it is given.
+StationLock TakeStationLock(std::string_view dos_path, std::string_view shown_as = {});
 
 // Writes a line on standard error, as the notice does unless another is given.
 void TellOnStandardError(std::string_view text);

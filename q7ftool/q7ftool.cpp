@@ -88,8 +88,9 @@ int Run(const std::vector<std::string>& args) {
   };
   walk.per_directory = [&file_counter, &section_path, age_limit] {
     // A section at a time: another run, or q7files copying into it, waits until its lists
-    // are rebuilt, while the other sections stay free.
-    const platform::StationLock lock = platform::TakeStationLock(section_path);
+    // are rebuilt, while the other sections stay free. The walk has entered the section:
+    // it is locked as the current directory, so that its name is never read as a path.
+    const platform::StationLock lock = platform::TakeStationLock(".", section_path);
     const SectionFiles section = FilesOfSection(platform::BaseName(section_path));
     StartSectionList(section);
     for (const std::string& name : common::FindMessageFiles("msg*.dat")) {
