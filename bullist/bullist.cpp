@@ -8,6 +8,7 @@
 #include "common/sign_off.h"
 #include "common/subdir_walk.h"
 #include "platform/console.h"
+#include "platform/station_lock.h"
 #include "platform/text_file.h"
 
 namespace bullist {
@@ -53,7 +54,11 @@ void ListMessageFile(const std::string& name, const ImportFile& import) {
 
 int Run(const std::vector<std::string>& args) {
   PrintCredits();
-  const ImportFile import = ImportFile::Create(ImportPathFromArgs(args));
+  // The import file is made anew and grows through the whole run: one run at a time. The
+  // backups are the BBS's and take no lock.
+  const std::string import_path = ImportPathFromArgs(args);
+  const platform::StationLock lock = platform::TakeStationLock(import_path);
+  const ImportFile import = ImportFile::Create(import_path);
   platform::Pause(kCreditsPauseMs);
 
   // The progress line shows one more than the number of message files of the directory

@@ -13,6 +13,7 @@
 #include "codec/operations.h"
 #include "codec/output_file.h"
 #include "platform/dos_path.h"
+#include "platform/station_lock.h"
 
 namespace z3k {
 namespace {
@@ -156,6 +157,23 @@ int DecodeFile(RunState& state, Ui& ui) {
   }
 
   state.output_name = HeaderNameField(line);
+  // Two runs that write the same output write it one after the other, never into each
+  // other: the second then finds the first one's file and asks before replacing it.
+  // The menu tells of the wait on its screen, the command line on standard error.
+  platform::StationLock output_lock;
+  const platform::StationLock::Notice waiting = [&ui](std::string_view notice) {
+    if (ui.IsMenu())
+      ui.ShowMessage(MsgKind::kMsgNote, notice);
+    else
+      platform::TellOnStandardError(notice);
+  };
+  // A name from the text that is no plain file name is refused below; no lock is made for it.
+  if (IsCreatableName(state.output_name) &&
+      !output_lock.Take(FilePath(state.output_dir, state.output_name), waiting)) {
+    text.Close();
+    ui.ShowMessage(MsgKind::kMsgError, output_lock.Failure());
+    return 1;
+  }
   if (!ConfirmOverwrite(state, ui))
     return 1;
   const std::string output_path = state.output_dir + state.output_name;

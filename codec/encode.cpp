@@ -14,6 +14,7 @@
 #include "codec/operations.h"
 #include "codec/output_file.h"
 #include "platform/clock.h"
+#include "platform/station_lock.h"
 #include "platform/text_file.h"
 
 namespace z3k {
@@ -89,6 +90,21 @@ int EncodeFile(RunState& state, Ui& ui) {
                                 " bytes, the most that a Z3K count can carry";
   if (size > kMaxEncodableSize) {
     ui.ShowMessage(MsgKind::kMsgError, too_large);
+    return 1;
+  }
+  // Two runs that write the same output write it one after the other, never into each
+  // other: the second then finds the first one's file and asks before replacing it.
+  // The menu tells of the wait on its screen, the command line on standard error.
+  platform::StationLock output_lock;
+  const platform::StationLock::Notice waiting = [&ui](std::string_view notice) {
+    if (ui.IsMenu())
+      ui.ShowMessage(MsgKind::kMsgNote, notice);
+    else
+      platform::TellOnStandardError(notice);
+  };
+  if (!output_lock.Take(FilePath(state.output_dir, state.output_name), waiting)) {
+    input.Close();
+    ui.ShowMessage(MsgKind::kMsgError, output_lock.Failure());
     return 1;
   }
   if (!ConfirmOverwrite(state, ui))

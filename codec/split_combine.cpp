@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/dir_search.h"
 #include "platform/dos_path.h"
+#include "platform/station_lock.h"
 
 namespace z3k {
 namespace {
@@ -169,6 +170,21 @@ int SplitFile(RunState& state, Ui& ui) {
 
   const std::string base(NameBase(state.input_name));
   state.output_name = base;
+  // Two runs that split into pieces of the same name write them one after the other,
+  // never into each other.
+  // The menu tells of the wait on its screen, the command line on standard error.
+  platform::StationLock output_lock;
+  const platform::StationLock::Notice waiting = [&ui](std::string_view notice) {
+    if (ui.IsMenu())
+      ui.ShowMessage(MsgKind::kMsgNote, notice);
+    else
+      platform::TellOnStandardError(notice);
+  };
+  if (!output_lock.Take(FilePath(state.output_dir, base), waiting)) {
+    text.Close();
+    ui.ShowMessage(MsgKind::kMsgError, output_lock.Failure());
+    return 1;
+  }
   ProgressScope progress(ui, ProgressKind::kPieces);
   ProgressCounter counter(ui, RoundedQuotient(bytes, 75));
   const std::string write_error = "Error Writing to \"" + state.output_dir + base + "\"";
@@ -237,6 +253,23 @@ int CombinePieces(RunState& state, Ui& ui) {
     piece.Close();
     ui.ShowMessage(MsgKind::kMsgError,
                    "Invalid Z3KSPLIT header in \"" + state.input_dir + piece_name(1) + "\"");
+    return 1;
+  }
+  // Two runs that write the same output write it one after the other, never into each
+  // other: the second then finds the first one's file and asks before replacing it.
+  // The menu tells of the wait on its screen, the command line on standard error.
+  platform::StationLock output_lock;
+  const platform::StationLock::Notice waiting = [&ui](std::string_view notice) {
+    if (ui.IsMenu())
+      ui.ShowMessage(MsgKind::kMsgNote, notice);
+    else
+      platform::TellOnStandardError(notice);
+  };
+  // A name from the text that is no plain file name is refused below; no lock is made for it.
+  if (IsCreatableName(state.output_name) &&
+      !output_lock.Take(FilePath(state.output_dir, state.output_name), waiting)) {
+    piece.Close();
+    ui.ShowMessage(MsgKind::kMsgError, output_lock.Failure());
     return 1;
   }
   if (!ConfirmOverwrite(state, ui))

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/run_time_error.h"
+#include "platform/station_lock.h"
 #include "platform/text_file.h"
 
 namespace conhist {
@@ -109,6 +110,9 @@ int Run(const std::vector<std::string>& args) {
   if (OutputWouldOverwriteInput(command))
     return ReportOutputOverInput();
 
+  // One run at a time reads and replaces the history (a purge included), and writes its
+  // report; the log is the BBS's and takes no lock.
+  const platform::StationLock lock = platform::TakeStationLock(kHistoryFile);
   platform::TextReader history_in;
   const HistoryHeader header = OpenHistory(history_in);
   platform::FileWriter out = platform::FileWriter::CreateOrThrow(command.output_file);

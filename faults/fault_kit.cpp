@@ -4,13 +4,16 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace faults {
 namespace {
@@ -86,11 +89,19 @@ bool IsReplacementTemporary(const std::string& file_name) {
   return stem.find_first_not_of("0123456789", dot + 1) == std::string::npos;
 }
 
+bool IsLockFile(const std::string& file_name) {
+  return file_name.size() > 6 && file_name[0] == '.' && file_name.ends_with(".lock");
+}
+
 std::vector<std::string> DeadTemporaries(const fs::path& root) {
   std::vector<std::string> found;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
        ++it) {
     std::string name = it->path().filename().string();
+    if (IsLockFile(name)) {
+      found.push_back(fs::relative(it->path(), root).string());
+      continue;
+    }
     if (!IsReplacementTemporary(name))
       continue;
     std::string stem = name.substr(0, name.size() - 4);
@@ -108,7 +119,7 @@ std::vector<std::string> DeadTemporaries(const fs::path& root) {
 Tree WithoutTemporaries(Tree tree, const std::vector<std::string>& fixed_names) {
   std::erase_if(tree, [&](const auto& entry) {
     std::string name = fs::path(entry.first).filename().string();
-    if (IsReplacementTemporary(name) || name == SmallDisk::kFillerName)
+    if (IsReplacementTemporary(name) || IsLockFile(name) || name == SmallDisk::kFillerName)
       return true;
     for (const std::string& fixed : fixed_names) {
       if (entry.first == fixed)
@@ -263,6 +274,142 @@ std::string StracePath() {
     return result.exit_code == 0 ? found : std::string();
   }();
   return path;
+}
+
+// ----------------------------------------------------------------------------------------
+
+StartGate::StartGate() {
+  if (::pipe2(fds_, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe");
+}
+
+StartGate::~StartGate() {
+  for (int fd : fds_) {
+    if (fd >= 0)
+      ::close(fd);
+  }
+}
+
+void StartGate::Open(int count) {
+  const std::string bytes(static_cast<size_t>(count), 'g');
+  if (::write(fds_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    throw std::runtime_error("gate");
+}
+
+namespace {
+
+std::string TemporaryFile(const std::string& contents = {}) {
+  std::string pattern = (fs::temp_directory_path() / "qvxbg.XXXXXX").string();
+  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0)
+    throw std::runtime_error("mkostemp");
+  ::close(fd);
+  testkit::WriteFile(pattern, contents);
+  return pattern;
+}
+
+}  // namespace
+
+Background::Background(const testkit::RunSpec& spec, const StartGate* gate)
+    : out_path_(TemporaryFile()), err_path_(TemporaryFile()),
+      in_path_(TemporaryFile(spec.input.value_or(""))) {
+  // Everything the child needs is made before the fork: it only opens, moves descriptors
+  // and executes.
+  std::vector<std::string> argv = {spec.program.find('/') == std::string::npos
+                                       ? testkit::ProgramPath(spec.program).string()
+                                       : spec.program};
+  argv.insert(argv.end(), spec.args.begin(), spec.args.end());
+  std::map<std::string, std::string> env_map;
+  for (char** e = environ; *e; ++e) {
+    std::string entry(*e);
+    size_t eq = entry.find('=');
+    if (eq != std::string::npos)
+      env_map[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  for (const std::string& name : spec.unset_env) env_map.erase(name);
+  for (const auto& [name, value] : spec.env) env_map[name] = value;
+  std::vector<std::string> env;
+  for (const auto& [name, value] : env_map) env.push_back(name + "=" + value);
+  std::vector<char*> c_argv, c_env;
+  for (std::string& a : argv) c_argv.push_back(a.data());
+  c_argv.push_back(nullptr);
+  for (std::string& e : env) c_env.push_back(e.data());
+  c_env.push_back(nullptr);
+  const std::string cwd = spec.cwd.string();
+  const int gate_fd = gate ? gate->read_fd() : -1;
+
+  pid_ = ::fork();
+  if (pid_ < 0)
+    throw std::runtime_error("fork");
+  if (pid_ == 0) {
+    ::setsid();
+    int in = ::open(in_path_.c_str(), O_RDONLY);
+    int out = ::open(out_path_.c_str(), O_WRONLY);
+    int err = ::open(err_path_.c_str(), O_WRONLY);
+    if (in < 0 || out < 0 || err < 0)
+      ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0)
+      ::_exit(126);
+    char go;
+    if (gate_fd >= 0 && ::read(gate_fd, &go, 1) != 1)
+      ::_exit(126);
+    ::execve(c_argv[0], c_argv.data(), c_env.data());
+    ::_exit(127);
+  }
+}
+
+Background::~Background() {
+  if (!reaped_ && pid_ > 0) {
+    ::kill(-pid_, SIGKILL);
+    ::kill(pid_, SIGKILL);
+    int status;
+    ::waitpid(pid_, &status, 0);
+  }
+  for (const std::string& path : {out_path_, err_path_, in_path_}) ::unlink(path.c_str());
+}
+
+testkit::RunResult Background::Wait(std::chrono::seconds timeout) {
+  testkit::RunResult result;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  int status = 0;
+  for (;;) {
+    pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done == pid_)
+      break;
+    if (done < 0 && errno != EINTR)
+      break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(-pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      reaped_ = true;
+      result.exit_code = -2;
+      result.out = testkit::ReadFile(out_path_);
+      result.err = testkit::ReadFile(err_path_);
+      return result;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  reaped_ = true;
+  if (WIFEXITED(status))
+    result.exit_code = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status))
+    result.exit_code = 128 + WTERMSIG(status);
+  result.out = testkit::ReadFile(out_path_);
+  result.err = testkit::ReadFile(err_path_);
+  return result;
+}
+
+std::vector<testkit::RunResult> RunTogether(const std::vector<testkit::RunSpec>& specs) {
+  StartGate gate;
+  std::vector<std::unique_ptr<Background>> runs;
+  for (const testkit::RunSpec& spec : specs) runs.push_back(std::make_unique<Background>(spec, &gate));
+  gate.Open(static_cast<int>(runs.size()));
+  std::vector<testkit::RunResult> results;
+  for (auto& run : runs) results.push_back(run->Wait());
+  return results;
 }
 
 }  // namespace faults

@@ -3,6 +3,9 @@
 // its own that can be filled, and runs without root's rights.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -27,10 +30,13 @@ std::vector<std::string> Differences(const Tree& a, const Tree& b);
 
 // True for the name of a replacement's temporary, ".<name>.<pid>.tmp".
 bool IsReplacementTemporary(const std::string& file_name);
+// True for the name of a lock file, ".<name>.lock", which only a run killed while it held
+// the lock leaves behind (the next run that takes the lock removes it).
+bool IsLockFile(const std::string& file_name);
 // The replacement temporaries under a directory whose runs have ended (a live process of
-// that number may still be writing it).
+// that number may still be writing it), and the lock files left there.
 std::vector<std::string> DeadTemporaries(const fs::path& root);
-// The tree without the replacement temporaries and the given fixed names.
+// The tree without the replacement temporaries, the lock files and the given fixed names.
 Tree WithoutTemporaries(Tree tree, const std::vector<std::string>& fixed_names = {});
 
 // ----------------------------------------------------------------------------------------
@@ -93,5 +99,47 @@ void OpenToAll(const fs::path& dir);
 
 // The path of strace when it is installed and may trace here, else empty.
 std::string StracePath();
+
+// ----------------------------------------------------------------------------------------
+// Runs side by side
+
+// Holds programs back until they are let go together.
+class StartGate {
+ public:
+  StartGate();
+  ~StartGate();
+  StartGate(const StartGate&) = delete;
+  StartGate& operator=(const StartGate&) = delete;
+  int read_fd() const { return fds_[0]; }
+  // Lets `count` programs go.
+  void Open(int count);
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+// A suite program (or a path) run in the background in a session of its own, without a
+// wrapper, with its output going to files; the RunSpec's program, arguments, directory,
+// environment and input count, its other fields do not. A run still going when the
+// object goes is killed.
+class Background {
+ public:
+  explicit Background(const testkit::RunSpec& spec, const StartGate* gate = nullptr);
+  ~Background();
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Waits for the end; SIGKILL to the whole session after `timeout` (exit code -2 then).
+  testkit::RunResult Wait(std::chrono::seconds timeout = std::chrono::seconds(30));
+
+ private:
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  std::string out_path_, err_path_, in_path_;
+};
+
+// Runs the programs all at the same moment and waits for all of them.
+std::vector<testkit::RunResult> RunTogether(const std::vector<testkit::RunSpec>& specs);
 
 }  // namespace faults

@@ -3,6 +3,7 @@
 #include "common/grid_report.h"
 #include "common/log_line.h"
 #include "platform/console.h"
+#include "platform/station_lock.h"
 
 namespace kqtr {
 namespace {
@@ -52,6 +53,8 @@ void WriteReport(platform::FileWriter& out, const ForwardingHistory& history) {
 
 int Run(const std::vector<std::string>& args) {
   platform::TextReader log = platform::TextReader::OpenOrThrow(kLogName);
+  // One run at a time reads and replaces the history; the log is the BBS's and takes no lock.
+  const platform::StationLock lock = platform::TakeStationLock(kHistoryName);
   ForwardingHistory history;
   platform::TextReader history_in = OpenHistory(history);
   if (args.empty()) {

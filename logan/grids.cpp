@@ -4,6 +4,7 @@
 #include "logan/log_scan.h"
 #include "logan/text_format.h"
 #include "platform/console.h"
+#include "platform/station_lock.h"
 
 namespace kwb {
 namespace {
@@ -211,6 +212,7 @@ void PrintScreenGrid(const HourGrid& grid, const EventGrid& event, RunFlags& fla
 
 void WriteCompleteReport(platform::TextReader& log, const Selection& selection) {
   // The file comes first, so that a report that cannot be written fails before the scan.
+  const platform::StationLock lock = platform::TakeStationLock(kReportFileName);
   platform::ReplacementFile report(kReportFileName);
   AllGrids grids = CountAllEvents(log, selection);
   for (size_t i = 0; i < kEventGrids.size(); ++i) {

@@ -132,6 +132,15 @@ void OpenSaveFile(Session& session) {
     PagePause(session.flags);
     return;
   }
+  // Another session saving into the same file makes this one wait for it, and then leaves
+  // the save file as it was; the file this session has open is its own already.
+  platform::StationLock lock;
+  const bool reopened = session.save.open && NamesSameFile(name, session.save.name);
+  if (!reopened && !lock.Take(name)) {
+    console.Line(lock.Failure());
+    PagePause(session.flags);
+    return;
+  }
   const bool exists = NamesExistingEntry(name);
   if (exists) {
     console.Line(name + " exists.  Replace it? (Y/N)");
@@ -139,8 +148,11 @@ void OpenSaveFile(Session& session) {
     if (answer != 'Y' && answer != 'y')
       return;
   }
+  if (reopened)
+    lock = std::move(session.save.lock);
   // A save file that is open already is closed whole before the next one begins.
   CloseSaveFile(session.save);
+  session.save.lock = std::move(lock);
   // A name that was free is created exclusively: a link planted there after the look is
   // never written through.
   session.save.writer = exists ? platform::FileWriter::CreateOrThrow(name)
@@ -332,6 +344,7 @@ void SearchSubmenu(Session& session) {
 void CloseSaveFile(SaveFile& save) {
   if (save.open)
     save.writer.Close();
+  save.lock.Release();
   save.name.clear();
   save.open = false;
 }

@@ -6,6 +6,7 @@
 
 #include "logan/console_io.h"
 #include "logan/selection.h"
+#include "platform/station_lock.h"
 #include "platform/text_file.h"
 
 namespace kwb {
@@ -14,6 +15,7 @@ struct SaveFile {
   std::string name;  // empty while none is open; the menu's status comes from it
   bool open = false;
   platform::FileWriter writer;
+  platform::StationLock lock;  // held while the file is open: one session saves into it
 };
 
 struct Session {

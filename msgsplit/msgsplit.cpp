@@ -1,6 +1,7 @@
 #include "msgsplit/msgsplit.h"
 
 #include "platform/console.h"
+#include "platform/station_lock.h"
 #include "platform/text_file.h"
 
 namespace msgsplit {
@@ -42,8 +43,8 @@ void SortLines(platform::TextReader& messages, platform::FileWriter& bulletins,
 // changing nothing, and names the file so that the character can be taken out.
 bool ReportCtrlZInside(const platform::TextReader& file, std::string_view name) {
   if (!file.CtrlZInside()) return false;
-  platform::Console().Line(std::string(name) +
-                           " holds a Ctrl-Z before its end; nothing was changed.");
+  platform::ErrorConsole().Line(std::string(name) +
+                                " holds a Ctrl-Z before its end; nothing was changed.");
   return true;
 }
 
@@ -57,6 +58,9 @@ bool IsBulletinLine(std::string_view line) {
 int Run(const std::vector<std::string>&) {
   platform::ConsoleStream& out = platform::Console();
   out.Line("Creating files........");
+  // The three lists change together, so one lock, named after the bulletin list, keeps
+  // them all for one run.
+  const platform::StationLock lock = platform::TakeStationLock(kBullList);
   platform::TextReader messages = OpenWhole(platform::TextReader::OpenOrThrow(kMessageList));
   platform::TextReader bull = OpenRunningList(kBullList);
   platform::TextReader sp = OpenRunningList(kSpList);

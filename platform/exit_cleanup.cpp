@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 
 namespace platform {
@@ -12,7 +14,9 @@ namespace {
 constexpr std::array<int, 4> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // The handler may run at any moment, so the table is plain memory: a slot is filled
-// before it is marked in use and marked free before it is reused.
+// before it is marked in use and marked free before it is reused. The signal fences keep
+// the compiler from moving the filling of a slot past its marking, which a volatile flag
+// alone does not forbid for the plain bytes of the path.
 constexpr size_t kTemporarySlots = 32;
 constexpr size_t kPathRoom = 4096;
 struct TemporarySlot {
@@ -25,6 +29,9 @@ constexpr size_t kUndoSlots = 8;
 void (*volatile g_undo[kUndoSlots])() = {};
 struct sigaction g_previous[kEndingSignals.size()];
 bool g_installed = false;
+// The process that registered the temporaries. A child between fork and exec inherits the
+// handler and the table; a signal there must not remove the files its parent is writing.
+volatile pid_t g_owner = 0;
 
 void RemoveTemporaries() {
   for (TemporarySlot& slot : g_temporaries) {
@@ -34,22 +41,28 @@ void RemoveTemporaries() {
 }
 
 void HandleEndingSignal(int signal_number) {
-  RemoveTemporaries();
-  for (size_t i = kUndoSlots; i-- > 0;) {
-    if (g_undo[i])
-      g_undo[i]();
+  // A handler handed on to may return and let the program go on: it finds errno as it was.
+  const int saved_errno = errno;
+  if (::getpid() == g_owner) {
+    RemoveTemporaries();
+    for (size_t i = kUndoSlots; i-- > 0;) {
+      if (g_undo[i])
+        g_undo[i]();
+    }
   }
   for (size_t i = 0; i < kEndingSignals.size(); ++i) {
     if (kEndingSignals[i] == signal_number)
       ::sigaction(signal_number, &g_previous[i], nullptr);
   }
   ::raise(signal_number);
+  errno = saved_errno;
 }
 
 void InstallHandlers() {
   if (g_installed)
     return;
   g_installed = true;
+  g_owner = ::getpid();
   for (size_t i = 0; i < kEndingSignals.size(); ++i) {
     struct sigaction previous {};
     ::sigaction(kEndingSignals[i], nullptr, &previous);
@@ -75,6 +88,7 @@ void RegisterTemporary(const std::filesystem::path& host_path) {
     if (slot.in_use)
       continue;
     std::memcpy(slot.path, text.c_str(), text.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     slot.in_use = 1;
     return;
   }
@@ -82,8 +96,10 @@ void RegisterTemporary(const std::filesystem::path& host_path) {
 
 void ForgetTemporary(const std::filesystem::path& host_path) {
   for (TemporarySlot& slot : g_temporaries) {
-    if (slot.in_use && host_path.native() == slot.path)
+    if (slot.in_use && host_path.native() == slot.path) {
       slot.in_use = 0;
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
   }
 }
 

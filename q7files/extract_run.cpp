@@ -1,11 +1,15 @@
 #include "q7files/extract_run.h"
 
+#include <filesystem>
+#include <map>
+
 #include "common/message_file.h"
 #include "common/sign_off.h"
 #include "common/subdir_walk.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/run_time_error.h"
+#include "platform/station_lock.h"
 #include "platform/text_file.h"
 #include "q7files/copy.h"
 #include "q7files/match.h"
@@ -93,11 +97,30 @@ class Extractor {
   std::string current_dir_;
 };
 
+// The copies go into sections that q7ftool rebuilds, and their names are chosen by looking
+// at what is there: every directory that copies go to is locked for the whole run. The
+// locks are taken in the order of their files, the same for every run whatever the
+// spelling of the paths, so that no two runs can each wait for the other.
+std::vector<platform::StationLock> LockDestinations(const SelectionTable& table) {
+  std::map<std::filesystem::path, std::string> by_lock_file;
+  for (const SelectionLine& selection : table) {
+    const std::string path = selection.path.empty() ? std::string(".") : selection.path;
+    if (auto lock_file = platform::LockFileFor(path))
+      by_lock_file.emplace(*lock_file, path);
+  }
+  std::vector<platform::StationLock> locks;
+  for (const auto& [lock_file, path] : by_lock_file)
+    locks.push_back(platform::TakeStationLock(path));
+  return locks;
+}
+
 }  // namespace
 
 int ExtractRun() {
   PrintCredits();
-  Extractor extractor(ReadSelections());
+  SelectionTable table = ReadSelections();
+  const std::vector<platform::StationLock> locks = LockDestinations(table);
+  Extractor extractor(std::move(table));
   common::SubdirWalk walk;
   walk.base_dir = kBackupDir;
   walk.dir_pattern = "MSG*.";

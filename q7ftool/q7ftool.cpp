@@ -11,6 +11,7 @@
 #include "platform/dir_search.h"
 #include "platform/dos_path.h"
 #include "platform/run_time_error.h"
+#include "platform/station_lock.h"
 #include "platform/text_file.h"
 #include "q7ftool/message_age.h"
 #include "q7ftool/section.h"
@@ -86,6 +87,10 @@ int Run(const std::vector<std::string>& args) {
     platform::Screen().Line(ProgressLine(file_counter, path));
   };
   walk.per_directory = [&file_counter, &section_path, age_limit] {
+    // A section at a time: another run, or q7files copying into it, waits until its lists
+    // are rebuilt, while the other sections stay free. The walk has entered the section:
+    // it is locked as the current directory, so that its name is never read as a path.
+    const platform::StationLock lock = platform::TakeStationLock(".", section_path);
     const SectionFiles section = FilesOfSection(platform::BaseName(section_path));
     StartSectionList(section);
     for (const std::string& name : common::FindMessageFiles("msg*.dat")) {

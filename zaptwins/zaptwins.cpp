@@ -7,6 +7,7 @@
 #include "platform/dos_path.h"
 #include "platform/keyboard.h"
 #include "platform/run_time_error.h"
+#include "platform/station_lock.h"
 #include "platform/text_file.h"
 
 namespace zaptwins {
@@ -78,10 +79,13 @@ int Run(const std::vector<std::string>& args) {
   // The temporary is made anew over a leftover of its name: as the input, it would be
   // gone before it was read.
   if (platform::SameFile(name, kTemporaryName)) {
-    platform::Console().Line(std::string(kTemporaryName) +
-                             " is this program's temporary file; it cannot be the input.");
+    platform::ErrorConsole().Line(std::string(kTemporaryName) +
+                                  " is this program's temporary file; it cannot be the input.");
     return platform::kAccessDenied;
   }
+  // Every run in this directory writes the same temporary: one run at a time, whatever
+  // its input.
+  const platform::StationLock lock = platform::TakeStationLock(kTemporaryName);
   platform::TextReader input = platform::TextReader::OpenOrThrow(name);
   input.KeepCtrlZInside();
   platform::NamedTemporary kept(kTemporaryName);

@@ -145,7 +145,7 @@ TEST(Msgsplit, CtrlZInsideStopsTheRunChangingNothing) {
     const std::string sp = ReadFile(dir / "msglist.sp");
     auto run = RunIn(dir);
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.OutLines().back(), file + " holds a Ctrl-Z before its end; nothing was changed.");
+    EXPECT_EQ(run.ErrLines().back(), file + " holds a Ctrl-Z before its end; nothing was changed.");
     EXPECT_EQ(ReadFile(dir / "msglist.dat"), dat);
     EXPECT_EQ(ReadFile(dir / "msglist.bull"), bull);
     EXPECT_EQ(ReadFile(dir / "msglist.sp"), sp);

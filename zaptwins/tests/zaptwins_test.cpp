@@ -166,7 +166,7 @@ TEST(Zaptwins, OwnTemporaryAsInputIsRefused) {
   for (std::string name : {"dupes.du#", "DUPES.DU#", "link.srt"}) {
     auto run = testkit::Run({.program = "zaptwins", .args = {name}, .cwd = dir.path()});
     EXPECT_EQ(run.exit_code, 5) << name;
-    EXPECT_EQ(run.OutLines(), std::vector<std::string>{"dupes.du# is this program's temporary "
+    EXPECT_EQ(run.ErrLines(), std::vector<std::string>{"dupes.du# is this program's temporary "
                                                        "file; it cannot be the input."});
     EXPECT_EQ(testkit::ReadFile(dir / "dupes.du#"), original);
     EXPECT_TRUE(fs::is_symlink(dir / "link.srt"));
