@@ -40,26 +40,15 @@ class Extractor {
   Extractor(const Extractor&) = delete;
   Extractor& operator=(const Extractor&) = delete;
 
-  // The path of the progress line is the directory that is entered next.
   void ProgressLine(const std::string& path) {
     platform::Screen().Line(std::string(kProgressStars) + path);
-    current_dir_ = path;
   }
 
-  void HandleDirectory() {
-    // The search gives each name exactly as it stands on the disk, so the file is opened
-    // by that name in the directory held open, which spares the case-insensitive lookup
-    // (and the walk along the whole path) for every file. The path is the one the walk
-    // entered, mapped as the copies' paths are, so that the two compare.
-    auto host_dir = platform::HostPath(current_dir_.empty() ? "." : current_dir_);
-    std::filesystem::path dir_path = host_dir ? *host_dir : std::filesystem::path(".");
-    platform::OpenDirectory dir(dir_path);
-    if (!dir.IsOpen())
-      platform::ThrowFromErrno(dir.error(), "open", current_dir_, dir_path.string());
-    SelfCopyCheck self_copy(host_dir ? *host_dir : std::filesystem::path());
-    for (const std::string& name : common::FindMessageFiles("*.*")) {
-      HandleMessage(dir, name, self_copy);
-    }
+  // The search gives each name exactly as it stands on the disk, so the file is opened by
+  // that name in the directory held open: a name is never looked up again as a path.
+  void HandleDirectory(const platform::OpenDirectory& dir, const std::vector<std::string>& files) {
+    SelfCopyCheck self_copy(dir.host_path());
+    for (const std::string& name : files) HandleMessage(dir, name, self_copy);
   }
 
   void End() {
@@ -73,13 +62,13 @@ class Extractor {
     common::OpenMessageFileIn(file_, dir, name);
     ReadStoredMessage(file_, message_);
     if (auto matched = matcher_.Match(message_, name, report_)) {
-      std::string copy_name = CopyName(table_[*matched], name);
+      CopyTarget copy = CopyTargetFor(table_[*matched], name);
       // A path that points back into the directory being read would turn the backup into
       // its own shortened copy; the backups are only ever read.
-      if (self_copy.IsMessageItself(copy_name, name)) {
+      if (self_copy.IsMessageItself(copy, name)) {
         platform::Screen().Line(" " + name + " not copied over itself");
       } else {
-        WriteCopy(message_, copy_name);
+        WriteCopy(message_, copy);
       }
     }
     file_.Close();
@@ -90,7 +79,6 @@ class Extractor {
   ReportSink report_ = [](std::string_view line) { platform::Screen().Line(line); };
   platform::TextReader file_;
   StoredMessage message_;
-  std::string current_dir_;
 };
 
 }  // namespace
@@ -104,7 +92,10 @@ int ExtractRun() {
   walk.path_prefix = kBackupPrefix;
   walk.skip = 0;
   walk.progress_line = [&extractor](const std::string& path) { extractor.ProgressLine(path); };
-  walk.per_directory = [&extractor] { extractor.HandleDirectory(); };
+  walk.per_directory = [&extractor](const platform::OpenDirectory& dir,
+                                    const std::vector<std::string>& files) {
+    extractor.HandleDirectory(dir, files);
+  };
   walk.end_action = [&extractor] { extractor.End(); };
   walk.extra_visit = true;
   return common::RunSubdirWalk(walk);

@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/dos_path.h"
+#include "platform/held_dir.h"
 #include "platform/run_time_error.h"
 #include "platform/text_file.h"
 #include "q7ftool/message_age.h"
@@ -38,19 +39,19 @@ std::string ProgressLine(int count, const std::string& path) {
   return "******* " + std::to_string(count) + " *************************** cd" + path;
 }
 
-platform::DirEntry StampOf(const std::string& name) {
+platform::DirEntry StampOf(const platform::OpenDirectory& dir, const std::string& name) {
   platform::DirEntry entry;
-  if (!platform::StatEntry(name, entry)) {
-    throw platform::RunTimeError{platform::kFileNotFound, "find " + name};
+  if (!platform::StatEntryIn(dir, name, entry)) {
+    throw platform::RunTimeError{platform::kFileNotFound, "find " + platform::EntryPath(dir, name)};
   }
   return entry;
 }
 
-void LookAfterMessage(const std::string& name, const SectionFiles& section,
-                      std::int32_t age_limit) {
+void LookAfterMessage(const platform::OpenDirectory& dir, const std::string& name,
+                      const SectionFiles& section, std::int32_t age_limit) {
   platform::TextReader message;
-  common::OpenMessageFile(message, name);
-  const platform::DirEntry entry = StampOf(name);
+  common::OpenMessageFileIn(message, dir, name);
+  const platform::DirEntry entry = StampOf(dir, name);
   platform::Screen().Line(StampLine(name, entry));
   std::int32_t age = AgeInDays(entry.stamp, platform::Now());
   EnsureDeletionList(section);
@@ -59,7 +60,7 @@ void LookAfterMessage(const std::string& name, const SectionFiles& section,
   if (age <= age_limit) {
     KeepMessage(section, first_line);
   } else {
-    DeleteMessage(section, name, first_line);
+    DeleteMessage(section, dir, name, first_line);
   }
 }
 
@@ -72,24 +73,25 @@ int Run(const std::vector<std::string>& args) {
   // One more than the number of message files handled so far, over all sections.
   int file_counter = 1;
   const std::int32_t age_limit = AgeLimitFromArgs(args);
-  // The walk names the section in its progress line just before it enters it; the list
-  // files take the section's name from there.
-  std::string section_path;
 
   common::SubdirWalk walk;
   walk.base_dir = "\\msys\\files";
   walk.dir_pattern = "*.*";
   walk.path_prefix = "\\MSYS\\files\\";
   walk.skip = 2;  // "." and ".."
-  walk.progress_line = [&file_counter, &section_path](const std::string& path) {
-    section_path = path;
+  walk.file_pattern = "msg*.dat";
+  walk.end_at_unreadable = true;
+  walk.progress_line = [&file_counter](const std::string& path) {
     platform::Screen().Line(ProgressLine(file_counter, path));
   };
-  walk.per_directory = [&file_counter, &section_path, age_limit] {
-    const SectionFiles section = FilesOfSection(platform::BaseName(section_path));
+  walk.per_directory = [&file_counter, age_limit](const platform::OpenDirectory& dir,
+                                                  const std::vector<std::string>& files) {
+    // The list files take the section's name as its directory has it on the disk, and
+    // stand in that directory whatever the name holds.
+    const SectionFiles section = FilesOfSection(dir);
     StartSectionList(section);
-    for (const std::string& name : common::FindMessageFiles("msg*.dat")) {
-      LookAfterMessage(name, section, age_limit);
+    for (const std::string& name : files) {
+      LookAfterMessage(dir, name, section, age_limit);
       ++file_counter;
     }
   };

@@ -192,6 +192,20 @@ TEST_F(ExtractRunTest, NeverWritesOverTheBackupItReads) {
   EXPECT_NE(result.out.find("A.MSG not copied over itself"), std::string::npos) << result.out;
 }
 
+// A backup whose name holds backslashes is copied under that name into the copy directory;
+// read again as a DOS path, the name would lead the copy to a file outside it.
+TEST_F(ExtractRunTest, NamesWithBackslashesStayInTheCopyDirectory) {
+  const std::string crafted = "msg\\..\\..\\..\\victim\\notes.dat";
+  Message("MSG1/" + crafted, kBulletin, {"crafted"});
+  fs::path victim = root_ / "msys" / "victim" / "notes.dat";
+  testkit::WriteFile(victim, "precious\r\n");
+  Control({"PATH=c:\\msys\\files\\sale\\"});
+  testkit::RunResult result = Extract();
+  ASSERT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(testkit::ReadFile(victim), "precious\r\n");
+  EXPECT_EQ(Copy("msys/files/sale/" + crafted)[2], "crafted");
+}
+
 TEST_F(ExtractRunTest, EmptyTableStillWalksEverything) {
   Message("MSG1/A.MSG", kBulletin);
   testkit::WriteFile(root_ / "work/q7files.dat", "TYPE=B$\r\n");  // its only line is never used

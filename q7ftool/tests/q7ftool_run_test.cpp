@@ -253,19 +253,33 @@ TEST_F(Q7ftoolRun, MissingFilesBaseIsPathNotFound) {
   EXPECT_TRUE(lines[0].starts_with("Runtime error 3 at ")) << lines[0];
 }
 
-// A Linux name holding a backslash reads as two DOS names, so the walk cannot enter it:
-// the run signs off and the sections after it are left alone.
-TEST_F(Q7ftoolRun, SectionThatCannotBeEnteredSignsOff) {
-  AddMessage("A", "msg001.dat", "in A", "2027-04-10 08:00:00");
-  fs::create_directories(section("a\\b"));
-  AddMessage("b", "msg001.dat", "in b", "2027-04-10 08:00:00");
+// Names that hold a backslash are entries of their own directory. Read again as DOS paths
+// they would lead out of the section: to a file outside the station, and, for the
+// section, into the message backups.
+TEST_F(Q7ftoolRun, NamesWithBackslashesStayInTheirSection) {
+  const std::string crafted = "msg\\..\\..\\..\\..\\victim\\notes.dat";
+  const std::string crafted_section = "x\\..\\..\\mail.bak\\MSG1";
+  AddMessage("NEWS", crafted, "crafted old", "2027-01-02 08:00:00");
+  AddMessage(crafted_section, "msg001.dat", "section old", "2027-01-02 08:00:00");
+  fs::path victim = root_ / "victim" / "notes.dat";
+  fs::path backup = root_ / "msys" / "mail.bak" / "MSG1" / "msg001.dat";
+  for (const fs::path& outside : {victim, backup}) {
+    testkit::WriteFile(outside, "precious\r\n");
+    SetStamp(outside, "2027-01-02 08:00:00");
+  }
+
   testkit::RunResult result = RunTool("2027-04-10 12:00:00");
   EXPECT_EQ(result.exit_code, 0) << result.out;
-  std::vector<std::string> lines = AfterCredits(result);
-  EXPECT_EQ(lines, (std::vector<std::string>{Progress(1, "A"),
-                                             "msg001.dat Time/Date is 08:00:00  4/10/2027  32",
-                                             Progress(2, "a\\b"), kSignOff}));
-  EXPECT_FALSE(testkit::Exists(section("b") / "b.lst"));
+  EXPECT_EQ(testkit::ReadFile(victim), "precious\r\n");
+  EXPECT_EQ(testkit::ReadFile(backup), "precious\r\n");
+  EXPECT_EQ(NamesIn(backup.parent_path()), std::set<std::string>{"msg001.dat"});
+  // Each old message went from its own section, and its lists stand beside it.
+  EXPECT_EQ(NamesIn(section("NEWS")), (std::set<std::string>{"NEWS.lst", "NEWS.del"}));
+  EXPECT_EQ(Lines(section("NEWS") / "NEWS.del"), Plus(kDeletionHead, {"crafted old"}));
+  EXPECT_EQ(NamesIn(section(crafted_section)),
+            (std::set<std::string>{crafted_section + ".lst", crafted_section + ".del"}));
+  EXPECT_EQ(Lines(section(crafted_section) / (crafted_section + ".del")),
+            Plus(kDeletionHead, {"section old"}));
 }
 
 // The deleted message's record comes first: when the deletion list cannot take it, the
