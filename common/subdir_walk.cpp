@@ -63,7 +63,13 @@ bool FindMessageFilesIn(const platform::OpenDirectory& dir, std::string_view pat
 
 int RunSubdirWalk(const SubdirWalk& walk) {
   auto base_host = platform::HostPath(walk.base_dir);
-  platform::ChangeDirOrThrow(walk.base_dir);
+  errno = 0;
+  if (!platform::ChangeDir(walk.base_dir)) {
+    // A base that is missing is a path not found, one that may not be entered is denied.
+    bool denied = errno == EACCES || errno == EPERM;
+    throw platform::RunTimeError{denied ? platform::kAccessDenied : platform::kPathNotFound,
+                                 "chdir " + walk.base_dir};
+  }
   // The base is held from here on: each subdirectory is found and entered in it by the
   // name its listing gave, whatever directory a visit leaves current.
   platform::OpenDirectory base(base_host ? *base_host : std::filesystem::path("."));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "faults/fault_kit.h"
 #include "testkit/testkit.h"
 
 namespace fs = std::filesystem;
@@ -149,6 +150,31 @@ TEST_F(BullistRun, NamesWithBackslashesStayInTheirDirectory) {
                                   }));
   EXPECT_EQ(testkit::ReadFile(default_import()),
             testkit::DosText(Plus(kImportHead, {first, second, "/EX"})));
+}
+
+// A backup directory that the run may not read is named on standard error with the reason;
+// the others are still listed, the listing is ended, and the run ends with access denied.
+TEST_F(BullistRun, UnreadableDirectoryIsReportedAndTheOthersListed) {
+  if (!faults::UnprivilegedRunsWork())
+    GTEST_SKIP() << "the programs cannot run as another user here";
+  const std::string first = "815 B$ 230 ALL    ABCDE  XYZ    0312 First";
+  const std::string last = "817 B$ 232 ALL    ABCDE  XYZ    0312 Last";
+  AddMessage("MSG1", "msg001.dat", Message(first));
+  AddMessage("MSG2", "msg001.dat", Message("816 B$ 231 ALL    ABCDE  XYZ    0312 Hidden"));
+  AddMessage("MSG3", "msg001.dat", Message(last));
+  faults::OpenToAll(root_.path());
+  fs::permissions(mail_bak() / "MSG2", fs::perms::none);
+  testkit::RunSpec run_spec{.program = "bullist", .cwd = root_.path()};
+  run_spec.env = {{"DOS_ROOT", root_.path().string()}};
+  run_spec.run_as = faults::UnprivilegedUser();
+  testkit::RunResult result = testkit::Run(run_spec);
+  fs::permissions(mail_bak() / "MSG2", fs::perms::all);
+  EXPECT_EQ(result.exit_code, 5) << result.out << result.err;
+  EXPECT_NE(result.err.find("\\MSYS\\mail.bak\\MSG2"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("Permission denied"), std::string::npos) << result.err;
+  EXPECT_EQ(testkit::ReadFile(default_import()),
+            testkit::DosText(Plus(kImportHead, {first, last, "/EX"})));
+  EXPECT_EQ(result.OutLines().back(), kSignOff);
 }
 
 TEST_F(BullistRun, ImportDirectoryMissingEndsBeforeTheWalk) {

@@ -10,6 +10,7 @@
 
 #include "common/message_header.h"
 #include "common/sign_off.h"
+#include "faults/fault_kit.h"
 #include "q7files/match.h"
 #include "testkit/testkit.h"
 
@@ -229,6 +230,54 @@ TEST_F(ExtractRunTest, FailuresEndWithTheRunTimeErrorReport) {
   result = Extract();
   EXPECT_EQ(result.exit_code, 3);
   EXPECT_EQ(result.OutLines().back(), "Runtime error 3 at chdir \\msys\\mail.bak.");
+}
+
+// A backup directory that the run may not read is named on standard error with the reason;
+// the others are still copied, and the run ends with access denied, not as a success.
+TEST_F(ExtractRunTest, UnreadableDirectoryIsReportedAndTheOthersCopied) {
+  if (!faults::UnprivilegedRunsWork())
+    GTEST_SKIP() << "the programs cannot run as another user here";
+  Message("MSG1/A.MSG", kBulletin);
+  Message("MSG2/B.MSG", kBulletin);
+  Message("MSG3/C.MSG", kBulletin);
+  Control({"PATH=c:\\msys\\files\\sale\\"});
+  faults::OpenToAll(root_);
+  fs::permissions(Backup("MSG2"), fs::perms::none);
+  testkit::RunResult result = testkit::Run({.program = "q7files",
+                                            .cwd = root_ / "work",
+                                            .env = {{"DOS_ROOT", root_.string()}},
+                                            .run_as = faults::UnprivilegedUser()});
+  fs::permissions(Backup("MSG2"), fs::perms::all);
+  EXPECT_EQ(result.exit_code, 5) << result.out << result.err;
+  EXPECT_NE(result.err.find("\\MSYS\\MAIL.BAK\\MSG2"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("Permission denied"), std::string::npos) << result.err;
+  EXPECT_TRUE(testkit::Exists(root_ / "msys/files/sale/A.MSG"));
+  EXPECT_FALSE(testkit::Exists(root_ / "msys/files/sale/B.MSG"));
+  EXPECT_TRUE(testkit::Exists(root_ / "msys/files/sale/C.MSG"));
+  EXPECT_EQ(result.OutLines().back(), common::kSignOff);
+}
+
+// Short of file descriptors, a directory cannot be opened or listed: a run may then fail,
+// but one that ends with 0 has made its copy.
+TEST_F(ExtractRunTest, LowDescriptorLimitIsNeverASilentSuccess) {
+  Message("MSG1/A.MSG", kBulletin);
+  Control({"PATH=c:\\msys\\files\\sale\\"});
+  for (int limit = 4; limit <= 8; ++limit) {
+    fs::remove(root_ / "msys/files/sale/A.MSG");
+    testkit::RunResult result = testkit::Run(
+        {.program = "/bin/sh",
+         .args = {"-c", "ulimit -n " + std::to_string(limit) + " && exec \"$0\"",
+                  testkit::ProgramPath("q7files").string()},
+         .cwd = root_ / "work",
+         .env = {{"DOS_ROOT", root_.string()}},
+         .wrapped = false});
+    if (result.exit_code == 0) {
+      EXPECT_TRUE(testkit::Exists(root_ / "msys/files/sale/A.MSG")) << "limit " << limit;
+    } else {
+      EXPECT_FALSE(result.err.empty() && result.out.find("Runtime error") == std::string::npos)
+          << "limit " << limit << ": " << result.out;
+    }
+  }
 }
 
 TEST_F(ExtractRunTest, CopyPathThatDoesNotExistEndsTheRunAndKeepsEarlierCopies) {

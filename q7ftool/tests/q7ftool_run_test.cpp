@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "faults/fault_kit.h"
 #include "testkit/testkit.h"
 
 namespace fs = std::filesystem;
@@ -280,6 +281,48 @@ TEST_F(Q7ftoolRun, NamesWithBackslashesStayInTheirSection) {
             (std::set<std::string>{crafted_section + ".lst", crafted_section + ".del"}));
   EXPECT_EQ(Lines(section(crafted_section) / (crafted_section + ".del")),
             Plus(kDeletionHead, {"section old"}));
+}
+
+// A section, or the base of the sections, that the run may not read is named on standard
+// error with the reason; the run signs off as for a section it cannot enter, leaves the
+// lists of the sections after it alone, and ends with access denied.
+TEST_F(Q7ftoolRun, UnreadableSectionSignsOffWithAccessDenied) {
+  if (!faults::UnprivilegedRunsWork())
+    GTEST_SKIP() << "the programs cannot run as another user here";
+  AddMessage("A", "msg001.dat", "in A", "2027-04-10 08:00:00");
+  AddMessage("B", "msg001.dat", "in B", "2027-01-02 08:00:00");
+  AddMessage("C", "msg001.dat", "in C", "2027-04-10 08:00:00");
+  WriteLines(section("B") / "B.lst", Plus(kListHead, {"in B"}));
+  faults::OpenToAll(root_.path());
+  struct Case {
+    fs::path dir;
+    fs::perms mode;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {section("B"), fs::perms::none,
+       {Progress(1, "A"), "msg001.dat Time/Date is 08:00:00  4/10/2027  32", Progress(2, "B"),
+        kSignOff}},
+      // Entered, but not listed.
+      {files_dir(), fs::perms::owner_exec | fs::perms::others_exec | fs::perms::others_write,
+       {kSignOff}},
+  };
+  for (const Case& c : cases) {
+    fs::permissions(c.dir, c.mode);
+    testkit::RunSpec run_spec;
+    run_spec.program = "q7ftool";
+    run_spec.cwd = root_.path();
+    run_spec.env = {{"DOS_ROOT", root_.path().string()}, {"TZ", "UTC"}};
+    run_spec.fake_time = "2027-04-10 12:00:00";
+    run_spec.run_as = faults::UnprivilegedUser();
+    testkit::RunResult result = testkit::Run(run_spec);
+    fs::permissions(c.dir, fs::perms::all);
+    EXPECT_EQ(result.exit_code, 5) << result.out << result.err;
+    EXPECT_NE(result.err.find("Permission denied"), std::string::npos) << result.err;
+    EXPECT_EQ(AfterCredits(result), c.lines);
+    EXPECT_EQ(Lines(section("B") / "B.lst"), Plus(kListHead, {"in B"}));
+    EXPECT_TRUE(testkit::Exists(section("B") / "msg001.dat"));
+    EXPECT_FALSE(testkit::Exists(section("C") / "C.lst"));
+  }
 }
 
 // The deleted message's record comes first: when the deletion list cannot take it, the
