@@ -67,8 +67,7 @@ CopyTarget CopyTargetFor(const SelectionLine& selection, std::string_view messag
   return {stem.dir, WithNumber(stem.entry, number)};
 }
 
-SelfCopyCheck::SelfCopyCheck(std::filesystem::path host_dir)
-    : host_dir_(host_dir.lexically_normal()) {}
+SelfCopyCheck::SelfCopyCheck(std::filesystem::path host_dir) : host_dir_(std::move(host_dir)) {}
 
 bool SelfCopyCheck::IsMessageItself(const CopyTarget& copy, std::string_view message_name) {
   // Names are looked up without regard to case, so "msg1.dat" would open "MSG1.DAT".
@@ -76,8 +75,8 @@ bool SelfCopyCheck::IsMessageItself(const CopyTarget& copy, std::string_view mes
     return false;
   auto known = is_host_dir_.find(copy.dir);
   if (known == is_host_dir_.end()) {
-    std::filesystem::path host = HostDir(copy.dir);
-    bool same = (host / "").lexically_normal() == (host_dir_ / "").lexically_normal();
+    // By device and inode: a link or another spelling of the path leads to the same place.
+    bool same = platform::SameHostFile(HostDir(copy.dir), host_dir_);
     known = is_host_dir_.emplace(copy.dir, same).first;
   }
   return known->second;

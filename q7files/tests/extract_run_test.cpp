@@ -183,14 +183,19 @@ TEST_F(ExtractRunTest, SameNameInTwoDirectoriesLaterCopyReplaces) {
   EXPECT_EQ(Copy("msys/files/sale/SAME.MSG")[2], "later");
 }
 
+// The backup is known by its directory's device and inode, so a path in another case or
+// through a link to the backups is the backup itself too.
 TEST_F(ExtractRunTest, NeverWritesOverTheBackupItReads) {
   Message("MSG1/A.MSG", kBulletin, Numbered(500));
   std::string before = testkit::ReadFile(Backup("MSG1/A.MSG"));
-  Control({"PATH=c:\\msys\\mail.bak\\msg1\\"});
-  testkit::RunResult result = Extract();
-  ASSERT_EQ(result.exit_code, 0) << result.out;
-  EXPECT_EQ(testkit::ReadFile(Backup("MSG1/A.MSG")), before);
-  EXPECT_NE(result.out.find("A.MSG not copied over itself"), std::string::npos) << result.out;
+  fs::create_directory_symlink("mail.bak", root_ / "msys/bakl");
+  for (const char* path : {"c:\\msys\\mail.bak\\msg1\\", "c:\\msys\\bakl\\MSG1\\"}) {
+    Control({std::string("PATH=") + path});
+    testkit::RunResult result = Extract();
+    ASSERT_EQ(result.exit_code, 0) << result.out;
+    EXPECT_EQ(testkit::ReadFile(Backup("MSG1/A.MSG")), before) << path;
+    EXPECT_NE(result.out.find(" A.MSG not copied over itself"), std::string::npos) << result.out;
+  }
 }
 
 // A backup whose name holds backslashes is copied under that name into the copy directory;
