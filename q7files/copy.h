@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,12 +23,37 @@ struct CopyTarget {
   std::string Name() const { return dir + entry; }
 };
 
-// The copy that `selection` makes of the message file `message_name`: the line's path and
-// the message's own name when its file name is "~"; otherwise the path, the file name
-// filled out to eight characters with every blank made "-", a full stop and the first
-// three-digit number from 000 on for which no entry exists, so that such copies never
-// replace each other.
-CopyTarget CopyTargetFor(const SelectionLine& selection, std::string_view message_name);
+// The copy directories of one run. Each is read once, when the first copy goes there: its
+// names are then kept in an index that the copies made add to, so that neither the case
+// of an existing name nor a free number costs a reading of the directory per copy.
+class CopyDirectories {
+ public:
+  CopyDirectories();
+  ~CopyDirectories();
+  CopyDirectories(const CopyDirectories&) = delete;
+  CopyDirectories& operator=(const CopyDirectories&) = delete;
+
+  // The copy that `selection` makes of the message file `message_name`: the line's path and
+  // the message's own name when its file name is "~"; otherwise the path, the file name
+  // filled out to eight characters with every blank made "-", a full stop and the first
+  // three-digit number from 000 on for which no entry exists in any case, so that such
+  // copies never replace each other.
+  CopyTarget TargetFor(const SelectionLine& selection, std::string_view message_name);
+
+  // Writes the copy over the entry of its name, or over an entry whose name differs only
+  // in case (as DOS finds it), or creates it; a copy that cannot be created or written
+  // ends the program with the run-time error report.
+  void Write(const StoredMessage& message, const CopyTarget& copy);
+
+ private:
+  struct Index;
+  Index& IndexOf(const std::string& dos_dir);
+
+  std::map<std::string, std::unique_ptr<Index>, std::less<>> by_host_dir_;
+  // The Linux directory of each DOS path that names its drive's root: such a path leads to
+  // the same place whatever directory is current.
+  std::map<std::string, std::string, std::less<>> host_of_rooted_;
+};
 
 // Tells whether a copy would be written over the message file it is made from. Made for
 // one directory of the walk: it keeps the answer for each copy directory it was asked
@@ -42,9 +68,5 @@ class SelfCopyCheck {
   std::filesystem::path host_dir_;
   std::map<std::string, bool, std::less<>> is_host_dir_;  // by copy directory
 };
-
-// Creates the copy anew and writes every stored line to it; a copy that cannot be created
-// or written ends the program with the run-time error report.
-void WriteCopy(const StoredMessage& message, const CopyTarget& copy);
 
 }  // namespace q7files

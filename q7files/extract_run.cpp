@@ -32,8 +32,8 @@ void PrintCredits() {
   platform::Pause(kCreditsPauseMs);
 }
 
-// What the walk needs from one directory to the next: the table, and a reader and a
-// message whose buffers are reused for every file.
+// What the walk needs from one directory to the next: the table, the copy directories
+// with their names, and a reader and a message whose buffers are reused for every file.
 class Extractor {
  public:
   explicit Extractor(SelectionTable table) : table_(std::move(table)), matcher_(table_) {}
@@ -62,13 +62,13 @@ class Extractor {
     common::OpenMessageFileIn(file_, dir, name);
     ReadStoredMessage(file_, message_);
     if (auto matched = matcher_.Match(message_, name, report_)) {
-      CopyTarget copy = CopyTargetFor(table_[*matched], name);
+      CopyTarget copy = copies_.TargetFor(table_[*matched], name);
       // A path that points back into the directory being read would turn the backup into
       // its own shortened copy; the backups are only ever read.
       if (self_copy.IsMessageItself(copy, name)) {
         platform::Screen().Line(" " + name + " not copied over itself");
       } else {
-        WriteCopy(message_, copy);
+        copies_.Write(message_, copy);
       }
     }
     file_.Close();
@@ -76,6 +76,7 @@ class Extractor {
 
   SelectionTable table_;
   MessageMatcher matcher_;
+  CopyDirectories copies_;
   ReportSink report_ = [](std::string_view line) { platform::Screen().Line(line); };
   platform::TextReader file_;
   StoredMessage message_;

@@ -175,6 +175,28 @@ TEST_F(ExtractRunTest, NamedCopiesNeverReplaceEachOther) {
   EXPECT_FALSE(testkit::Exists(root_ / "msys/files/sale/SALE----.005"));
 }
 
+// A copy reuses an entry whose name differs only in case, as DOS would open it: one that
+// was there before the run, and one that an earlier copy of the same run made.
+TEST_F(ExtractRunTest, CopiesReuseAnEntryInAnotherCase) {
+  Message("MSG1/OLD.MSG", kBulletin, {"old message"});
+  Message("MSG1/NEW.MSG", kBulletin, {"earlier"});
+  Message("MSG2/new.msg", kBulletin, {"later"});
+  Message("MSG2/X.MSG", kPrivate, {"numbered"});
+  testkit::WriteFile(root_ / "msys/files/sale/old.msg", "an earlier copy\r\n");
+  testkit::WriteFile(root_ / "msys/files/sale/sale----.000", "kept\r\n");
+  Control({"TYPE=B$ PATH=c:\\msys\\files\\sale\\",
+           "TYPE=P  FILENAME=SALE PATH=c:\\msys\\files\\sale\\"});
+  ASSERT_EQ(Extract().exit_code, 0);
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(root_ / "msys/files/sale"))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"old.msg", "NEW.MSG", "sale----.000", "SALE----.001"}));
+  EXPECT_EQ(Copy("msys/files/sale/old.msg")[2], "old message");
+  EXPECT_EQ(Copy("msys/files/sale/NEW.MSG")[2], "later");
+  EXPECT_EQ(testkit::ReadFile(root_ / "msys/files/sale/sale----.000"), "kept\r\n");
+  EXPECT_EQ(Copy("msys/files/sale/SALE----.001")[2], "numbered");
+}
+
 TEST_F(ExtractRunTest, SameNameInTwoDirectoriesLaterCopyReplaces) {
   Message("MSG1/SAME.MSG", kBulletin, {"earlier"});
   Message("MSG2/SAME.MSG", kBulletin, {"later"});
