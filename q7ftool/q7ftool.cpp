@@ -1,6 +1,8 @@
 #include "q7ftool/q7ftool.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "common/message_file.h"
@@ -19,12 +21,15 @@
 namespace q7ftool {
 namespace {
 
+constexpr std::string_view kUsage = "Usage: Q7FTOOL [days]    default: 30 days";
+constexpr int kBadParameterExit = 2;
+
 constexpr std::string_view kCredits[] = {
     "Q7FTOOL - keeps the sections of extracted message files",
     "Lists the msg*.dat files of each section under \\msys\\files in the",
     "section's .lst file, erases the files older than the age limit",
     "and records every erased message in the section's .del file.",
-    "Usage: Q7FTOOL [days]    default: 30 days",
+    kUsage,
     "One of the MSYS sysop utilities of QK0QVX.",
 };
 
@@ -33,6 +38,15 @@ constexpr std::string_view kPasDir = "\\msys\\pas";
 
 void PrintCredits() {
   for (std::string_view line : kCredits) platform::Screen().Line(line);
+}
+
+// Tells on standard error that the parameter is no age limit, before anything is touched.
+int RefuseParameter(const std::string& parameter) {
+  platform::FlushConsoles();
+  std::fprintf(stderr, "Q7FTOOL: the age limit must be a whole number of days, not \"%s\"\n%s\n",
+               parameter.c_str(), std::string(kUsage).c_str());
+  std::fflush(stderr);
+  return kBadParameterExit;
 }
 
 std::string ProgressLine(int count, const std::string& path) {
@@ -67,12 +81,14 @@ void LookAfterMessage(const platform::OpenDirectory& dir, const std::string& nam
 }  // namespace
 
 int Run(const std::vector<std::string>& args) {
+  const std::optional<std::int32_t> age_limit = AgeLimitFromArgs(args);
+  if (!age_limit)
+    return RefuseParameter(args.front());
   PrintCredits();
   platform::Pause(kCreditsPauseMs);
 
   // One more than the number of message files handled so far, over all sections.
   int file_counter = 1;
-  const std::int32_t age_limit = AgeLimitFromArgs(args);
 
   common::SubdirWalk walk;
   walk.base_dir = "\\msys\\files";
@@ -84,7 +100,7 @@ int Run(const std::vector<std::string>& args) {
   walk.progress_line = [&file_counter](const std::string& path) {
     platform::Screen().Line(ProgressLine(file_counter, path));
   };
-  walk.per_directory = [&file_counter, age_limit](const platform::OpenDirectory& dir,
+  walk.per_directory = [&file_counter, age_limit = *age_limit](const platform::OpenDirectory& dir,
                                                   const std::vector<std::string>& files) {
     // The list files take the section's name as its directory has it on the disk, and
     // stand in that directory whatever the name holds.

@@ -166,11 +166,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"0"},
                                 "2027-04-10 00:00:01",
                                 "2027-04-09 23:59:59"},
-                      LimitCase{"NotANumberIsZero",
+                      LimitCase{"Signed",
                                 "2027-04-10 12:00:00",
-                                {"abc"},
-                                "2027-04-10 11:00:00",
-                                "2027-04-09 11:00:00"},
+                                {"+1"},
+                                "2027-04-09 11:00:00",
+                                "2027-04-08 11:00:00"},
                       LimitCase{"LeadingBlanks",
                                 "2027-04-10 12:00:00",
                                 {"  7"},
@@ -188,6 +188,24 @@ INSTANTIATE_TEST_SUITE_P(
                                 "2026-12-20 08:00:00",
                                 "2026-12-01 08:00:00"}),
     [](const auto& case_info) { return case_info.param.name; });
+
+// A parameter that is no whole number of days, or lies beyond 32 bits, would once have
+// been an age limit of 0 and have every file dated before today erased. It is refused
+// before anything is touched.
+TEST_F(Q7ftoolRun, ParameterThatIsNoWholeNumberIsRefused) {
+  AddMessage("S", "msg001.dat", "old", "2027-01-02 08:00:00");
+  for (const char* parameter : {"30d", "3O", "30.5", "2147483648", "-2147483649", "--help", "x",
+                                "", "7 "}) {
+    testkit::RunResult result = RunTool("2027-04-10 12:00:00", {parameter});
+    EXPECT_EQ(result.exit_code, 2) << parameter;
+    EXPECT_EQ(result.out, "") << parameter;
+    EXPECT_EQ(testkit::DosLines(result.err),
+              (std::vector<std::string>{"Q7FTOOL: the age limit must be a whole number of days, "
+                                        "not \"" + std::string(parameter) + "\"",
+                                        "Usage: Q7FTOOL [days]    default: 30 days"}));
+    EXPECT_EQ(NamesIn(section("S")), std::set<std::string>{"msg001.dat"}) << parameter;
+  }
+}
 
 TEST_F(Q7ftoolRun, DeletionDropsEveryListLineHoldingTheFirstLine) {
   const std::string twin = "815 B$ 230 ALL    ABCDE  XYZ    0312 Twin";
