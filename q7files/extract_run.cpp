@@ -1,14 +1,18 @@
 #include "q7files/extract_run.h"
 
+#include <algorithm>
+
 #include "common/message_file.h"
 #include "common/sign_off.h"
 #include "common/subdir_walk.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
+#include "platform/processors.h"
 #include "platform/run_time_error.h"
 #include "platform/text_file.h"
 #include "q7files/copy.h"
 #include "q7files/match.h"
+#include "q7files/message_readers.h"
 #include "q7files/selection.h"
 #include "q7files/stored_message.h"
 
@@ -32,11 +36,21 @@ void PrintCredits() {
   platform::Pause(kCreditsPauseMs);
 }
 
-// What the walk needs from one directory to the next: the table, the copy directories
-// with their names, and a reader and a message whose buffers are reused for every file.
+// The readers run ahead on every processor but one that the run may use, and on none when
+// it has only one: then the one thread reads each message itself, as it always has.
+constexpr unsigned kMostReaders = 8;
+
+unsigned ReaderThreads() {
+  unsigned processors = platform::UsableProcessors();
+  return processors < 2 ? 0 : std::min(processors, kMostReaders);
+}
+
+// What the walk needs from one directory to the next: the table, the readers, and the copy
+// directories with their names.
 class Extractor {
  public:
-  explicit Extractor(SelectionTable table) : table_(std::move(table)), matcher_(table_) {}
+  explicit Extractor(SelectionTable table)
+      : table_(std::move(table)), readers_(table_, ReaderThreads()) {}
   Extractor(const Extractor&) = delete;
   Extractor& operator=(const Extractor&) = delete;
 
@@ -45,10 +59,15 @@ class Extractor {
   }
 
   // The search gives each name exactly as it stands on the disk, so the file is opened by
-  // that name in the directory held open: a name is never looked up again as a path.
+  // that name in the directory held open: a name is never looked up again as a path. The
+  // messages are read and matched ahead; their report lines and copies follow in the
+  // order of the search.
   void HandleDirectory(const platform::OpenDirectory& dir, const std::vector<std::string>& files) {
     SelfCopyCheck self_copy(dir.host_path());
-    for (const std::string& name : files) HandleMessage(dir, name, self_copy);
+    readers_.ForEach(dir, files, [this, &self_copy](const std::string& name,
+                                                    const MessageOutcome& outcome) {
+      HandleMessage(name, outcome, self_copy);
+    });
   }
 
   void End() {
@@ -57,29 +76,34 @@ class Extractor {
   }
 
  private:
-  void HandleMessage(const platform::OpenDirectory& dir, const std::string& name,
+  void HandleMessage(const std::string& name, const MessageOutcome& outcome,
                      SelfCopyCheck& self_copy) {
-    common::OpenMessageFileIn(file_, dir, name);
-    ReadStoredMessage(file_, message_);
-    if (auto matched = matcher_.Match(message_, name, report_)) {
-      CopyTarget copy = copies_.TargetFor(table_[*matched], name);
-      // A path that points back into the directory being read would turn the backup into
-      // its own shortened copy; the backups are only ever read.
-      if (self_copy.IsMessageItself(copy, name)) {
-        platform::Screen().Line(" " + name + " not copied over itself");
-      } else {
-        copies_.Write(message_, copy);
-      }
+    if (outcome.error)
+      std::rethrow_exception(outcome.error);
+    PrintReport(outcome.report);
+    if (!outcome.matched)
+      return;
+    CopyTarget copy = copies_.TargetFor(table_[*outcome.matched], name);
+    // A path that points back into the directory being read would turn the backup into
+    // its own shortened copy; the backups are only ever read.
+    if (self_copy.IsMessageItself(copy, name)) {
+      platform::Screen().Line(" " + name + " not copied over itself");
+    } else {
+      copies_.Write(outcome.message, copy);
     }
-    file_.Close();
+  }
+
+  static void PrintReport(std::string_view report) {
+    while (!report.empty()) {
+      size_t end = report.find('\n');
+      platform::Screen().Line(report.substr(0, end));
+      report.remove_prefix(end + 1);
+    }
   }
 
   SelectionTable table_;
-  MessageMatcher matcher_;
+  MessageReaders readers_;
   CopyDirectories copies_;
-  ReportSink report_ = [](std::string_view line) { platform::Screen().Line(line); };
-  platform::TextReader file_;
-  StoredMessage message_;
 };
 
 }  // namespace
