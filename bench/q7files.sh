@@ -89,5 +89,5 @@ awk -v c="$copies" -v f="$files" -v b="$bytes" -v q="$q7_time" -v r="$read_time"
   printf "q7files, first run / steady run: %.2f (target at most 1.20)\n", n / q
   printf "q7files time / grep time: %.2f (target at most 1.00)\n", q / g
   printf "one core: q7files %.3f s, grep -c %.3f s, q7files time / grep time %.2f\n", o, go, o / go
-  printf "q7files, all into one empty section: %.3f s, %d copies, %.0f copies/s, %.2f of grep\n", s, sc, sc / s, g / s
+  printf "q7files, all into one empty section: %.3f s, %d files there, %.0f copies/s, %.2f of grep\n", s, sc, f / s, g / s
 }'

@@ -194,8 +194,9 @@ INSTANTIATE_TEST_SUITE_P(
 // before anything is touched.
 TEST_F(Q7ftoolRun, ParameterThatIsNoWholeNumberIsRefused) {
   AddMessage("S", "msg001.dat", "old", "2027-01-02 08:00:00");
-  for (const char* parameter : {"30d", "3O", "30.5", "2147483648", "-2147483649", "--help", "x",
-                                "", "7 "}) {
+  // "--help" is refused as well when it reaches the age limit (the unit table has it); the
+  // program entry answers it before.
+  for (const char* parameter : {"30d", "3O", "30.5", "2147483648", "-2147483649", "x", "", "7 "}) {
     testkit::RunResult result = RunTool("2027-04-10 12:00:00", {parameter});
     EXPECT_EQ(result.exit_code, 2) << parameter;
     EXPECT_EQ(result.out, "") << parameter;
