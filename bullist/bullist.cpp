@@ -69,11 +69,13 @@ int Run(const std::vector<std::string>& args) {
     platform::Screen().Line(ProgressLine(count, path));
   };
   walk.file_pattern = "msg*.dat";
-  walk.per_directory = [&count, &import](const platform::OpenDirectory& dir,
-                                         const std::vector<std::string>& files) {
+  walk.per_directory = [&count, &import](common::DirectoryVisit& visit) {
     count = 1;
+    std::vector<std::string> files;
+    if (!visit.ListFiles(files))
+      return;
     for (const std::string& name : files) {
-      ListMessageFile(dir, name, import);
+      ListMessageFile(visit.dir(), name, import);
       ++count;
     }
   };

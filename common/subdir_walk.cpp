@@ -48,6 +48,15 @@ bool IsGone(int error) {
 
 }  // namespace
 
+bool DirectoryVisit::ListFiles(std::vector<std::string>& files) {
+  int error = 0;
+  if (FindMessageFilesIn(dir_, file_pattern_, files, error))
+    return true;
+  exit_code_ = ReportUnreadable(dos_path_, dir_.host_path(), "listed", error);
+  files.clear();
+  return false;
+}
+
 bool FindMessageFilesIn(const platform::OpenDirectory& dir, std::string_view pattern,
                         std::vector<std::string>& names, int& error) {
   names.clear();
@@ -65,10 +74,12 @@ int RunSubdirWalk(const SubdirWalk& walk) {
   auto base_host = platform::HostPath(walk.base_dir);
   errno = 0;
   if (!platform::ChangeDir(walk.base_dir)) {
-    // A base that is missing is a path not found, one that may not be entered is denied.
-    bool denied = errno == EACCES || errno == EPERM;
-    throw platform::RunTimeError{denied ? platform::kAccessDenied : platform::kPathNotFound,
-                                 "chdir " + walk.base_dir};
+    // A base that may not be entered is denied; one that is missing is a path not found,
+    // which the platform reports.
+    if (errno == EACCES || errno == EPERM)
+      platform::ThrowFromErrno(errno, "chdir", walk.base_dir,
+                               base_host ? base_host->string() : walk.base_dir);
+    platform::ChangeDirOrThrow(walk.base_dir);
   }
   // The base is held from here on: each subdirectory is found and entered in it by the
   // name its listing gave, whatever directory a visit leaves current.
@@ -87,7 +98,6 @@ int RunSubdirWalk(const SubdirWalk& walk) {
   }
 
   size_t first = std::min(names.size(), static_cast<size_t>(std::max(walk.skip, 0)));
-  std::vector<std::string> files;
   for (size_t i = first; i < names.size(); ++i) {
     std::string path = walk.path_prefix + names[i];
     if (walk.progress_line)
@@ -99,8 +109,6 @@ int RunSubdirWalk(const SubdirWalk& walk) {
       failed = "read";
     } else if ((error = platform::EnterDirectory(*dir)) != 0) {
       failed = "entered";
-    } else if (!FindMessageFilesIn(*dir, walk.file_pattern, files, error)) {
-      failed = "listed";
     }
     if (failed && IsGone(error)) {
       // A directory removed since the table was made: the walk ends, as it always has.
@@ -118,8 +126,17 @@ int RunSubdirWalk(const SubdirWalk& walk) {
       }
       continue;
     }
+    DirectoryVisit visit(*dir, path, walk.file_pattern);
     if (walk.per_directory)
-      walk.per_directory(*dir, files);
+      walk.per_directory(visit);
+    if (visit.exit_code() != 0) {
+      exit_code = visit.exit_code();
+      if (walk.end_at_unreadable) {
+        if (walk.end_action)
+          walk.end_action();
+        return exit_code;
+      }
+    }
     if (walk.after_directory)
       walk.after_directory();
   }

@@ -62,9 +62,11 @@ class Extractor {
   // that name in the directory held open: a name is never looked up again as a path. The
   // messages are read and matched ahead; their report lines and copies follow in the
   // order of the search.
-  void HandleDirectory(const platform::OpenDirectory& dir, const std::vector<std::string>& files) {
-    SelfCopyCheck self_copy(dir.host_path());
-    readers_.ForEach(dir, files, [this, &self_copy](const std::string& name,
+  void HandleDirectory(common::DirectoryVisit& visit) {
+    if (!visit.ListFiles(files_))
+      return;
+    SelfCopyCheck self_copy(visit.dir().host_path());
+    readers_.ForEach(visit.dir(), files_, [this, &self_copy](const std::string& name,
                                                     const MessageOutcome& outcome) {
       HandleMessage(name, outcome, self_copy);
     });
@@ -104,6 +106,7 @@ class Extractor {
   SelectionTable table_;
   MessageReaders readers_;
   CopyDirectories copies_;
+  std::vector<std::string> files_;
 };
 
 }  // namespace
@@ -117,9 +120,8 @@ int ExtractRun() {
   walk.path_prefix = kBackupPrefix;
   walk.skip = 0;
   walk.progress_line = [&extractor](const std::string& path) { extractor.ProgressLine(path); };
-  walk.per_directory = [&extractor](const platform::OpenDirectory& dir,
-                                    const std::vector<std::string>& files) {
-    extractor.HandleDirectory(dir, files);
+  walk.per_directory = [&extractor](common::DirectoryVisit& visit) {
+    extractor.HandleDirectory(visit);
   };
   walk.end_action = [&extractor] { extractor.End(); };
   walk.extra_visit = true;

@@ -100,14 +100,17 @@ int Run(const std::vector<std::string>& args) {
   walk.progress_line = [&file_counter](const std::string& path) {
     platform::Screen().Line(ProgressLine(file_counter, path));
   };
-  walk.per_directory = [&file_counter, age_limit = *age_limit](const platform::OpenDirectory& dir,
-                                                  const std::vector<std::string>& files) {
+  walk.per_directory = [&file_counter, age_limit = *age_limit](common::DirectoryVisit& visit) {
+    // A section whose files cannot be listed keeps its lists as they are.
+    std::vector<std::string> files;
+    if (!visit.ListFiles(files))
+      return;
     // The list files take the section's name as its directory has it on the disk, and
     // stand in that directory whatever the name holds.
-    const SectionFiles section = FilesOfSection(dir);
+    const SectionFiles section = FilesOfSection(visit.dir());
     StartSectionList(section);
     for (const std::string& name : files) {
-      LookAfterMessage(dir, name, section, age_limit);
+      LookAfterMessage(visit.dir(), name, section, age_limit);
       ++file_counter;
     }
   };

@@ -36,7 +36,7 @@ class SubdirWalkTest : public ::testing::Test {
     walk.progress_line = [this](const std::string& path) {
       events_.push_back("cd " + path.substr(base_.string().size()));
     };
-    walk.per_directory = [this](const platform::OpenDirectory&, const std::vector<std::string>&) {
+    walk.per_directory = [this](DirectoryVisit&) {
       events_.push_back("in " + fs::current_path().filename().string());
     };
     walk.end_action = [this] { events_.push_back("end"); };
@@ -88,7 +88,7 @@ TEST_F(SubdirWalkTest, DirectoryThatCannotBeEnteredRunsTheEndActionAtOnce) {
   MakeDir("MSG3");
   SubdirWalk walk = Walk("MSG*.", 0, true);
   // The second directory disappears while the first is visited.
-  walk.per_directory = [this](const platform::OpenDirectory&, const std::vector<std::string>&) {
+  walk.per_directory = [this](DirectoryVisit&) {
     events_.push_back("in " + fs::current_path().filename().string());
     fs::remove(base_ / "MSG2");
   };
@@ -100,8 +100,7 @@ TEST_F(SubdirWalkTest, VisitsMoreDirectoriesThanTheOldNameTableHeld) {
   for (int i = 0; i < 150; ++i) MakeDir("MSG" + std::to_string(1000 + i));
   int visits = 0;
   SubdirWalk walk = Walk("MSG*.", 0, true);
-  walk.per_directory = [&visits](const platform::OpenDirectory&,
-                                 const std::vector<std::string>&) { ++visits; };
+  walk.per_directory = [&visits](DirectoryVisit&) { ++visits; };
   RunSubdirWalk(walk);
   EXPECT_EQ(visits, 150);
 }
@@ -129,8 +128,9 @@ TEST_F(SubdirWalkTest, MessageFilesArePlainVisibleFilesInSearchOrder) {
   for (const char* pattern : {"*.*", "msg*.dat"}) {
     SubdirWalk walk = Walk("MSG*.", 0, false);
     walk.file_pattern = pattern;
-    walk.per_directory = [&listed](const platform::OpenDirectory&,
-                                   const std::vector<std::string>& files) {
+    walk.per_directory = [&listed](DirectoryVisit& visit) {
+      std::vector<std::string> files;
+      EXPECT_TRUE(visit.ListFiles(files));
       listed.push_back(files);
     };
     EXPECT_EQ(RunSubdirWalk(walk), 0);
