@@ -33,9 +33,10 @@ std::string ProgressLine(int count, const std::string& path) {
   return "******* " + std::to_string(count) + " *************************** cd" + path;
 }
 
-void ListMessageFile(const std::string& name, const ImportFile& import) {
+void ListMessageFile(const platform::OpenDirectory& dir, const std::string& name,
+                     const ImportFile& import) {
   platform::TextReader message;
-  common::OpenMessageFile(message, name);
+  common::OpenMessageFileIn(message, dir, name);
   std::string header = common::ReadHeaderLine(message);
   switch (KindOfHeader(header)) {
     case HeaderKind::kPrivate:
@@ -72,10 +73,14 @@ int Run(const std::vector<std::string>& args) {
   walk.progress_line = [&count](const std::string& path) {
     platform::Screen().Line(ProgressLine(count, path));
   };
-  walk.per_directory = [&count, &import] {
+  walk.file_pattern = "msg*.dat";
+  walk.per_directory = [&count, &import](common::DirectoryVisit& visit) {
     count = 1;
-    for (const std::string& name : common::FindMessageFiles("msg*.dat")) {
-      ListMessageFile(name, import);
+    std::vector<std::string> files;
+    if (!visit.ListFiles(files))
+      return;
+    for (const std::string& name : files) {
+      ListMessageFile(visit.dir(), name, import);
       ++count;
     }
   };

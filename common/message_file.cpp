@@ -1,6 +1,5 @@
 #include "common/message_file.h"
 
-#include "platform/dir_search.h"
 #include "platform/dos_path.h"
 #include "platform/run_time_error.h"
 
@@ -36,15 +35,6 @@ std::string ReadHeaderLine(platform::TextReader& reader) {
 
 bool IsForwardingLine(std::string_view line) {
   return line.starts_with("R:");
-}
-
-std::vector<std::string> FindMessageFiles(std::string_view pattern) {
-  std::vector<std::string> names;
-  for (const platform::DirEntry& entry : platform::FindEntries(pattern, 0, platform::EntryDetail::kNames)) {
-    if (!(entry.attributes & platform::kAttrDirectory))
-      names.push_back(entry.name);
-  }
-  return names;
 }
 
 }  // namespace common

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/text_file.h"
 
@@ -31,10 +30,5 @@ std::string ReadHeaderLine(platform::TextReader& reader);
 
 // True for a forwarding line: "R:" in columns 1-2.
 bool IsForwardingLine(std::string_view line);
-
-// The names of the plain files in the current directory that match `pattern` ("*.*",
-// "msg*.dat"), in the order the directory search returns them. Hidden files and
-// directories are not taken.
-std::vector<std::string> FindMessageFiles(std::string_view pattern);
 
 }  // namespace common

@@ -10,6 +10,8 @@
 
 namespace platform {
 
+class OpenDirectory;
+
 constexpr std::uint8_t kAttrReadOnly = 0x01;
 constexpr std::uint8_t kAttrHidden = 0x02;
 constexpr std::uint8_t kAttrSystem = 0x04;
@@ -52,5 +54,14 @@ std::vector<DirEntry> FindEntries(std::string_view dos_pattern, std::uint8_t att
 
 // The attributes, date and time of one file; false when it does not exist.
 bool StatEntry(std::string_view dos_path, DirEntry& entry);
+
+// The search of FindEntries in a directory held open, `pattern` being a name pattern
+// alone. Unlike FindEntries it tells a directory that cannot be listed from an empty one:
+// false, with the errno in `error`.
+bool FindEntriesIn(const OpenDirectory& dir, std::string_view pattern, std::uint8_t attributes,
+                   EntryDetail detail, std::vector<DirEntry>& found, int& error);
+
+// StatEntry for the entry `name` of a held directory, by that exact name.
+bool StatEntryIn(const OpenDirectory& dir, std::string_view name, DirEntry& entry);
 
 }  // namespace platform

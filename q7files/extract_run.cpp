@@ -1,5 +1,6 @@
 #include "q7files/extract_run.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -8,11 +9,13 @@
 #include "common/subdir_walk.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
+#include "platform/processors.h"
 #include "platform/run_time_error.h"
 #include "platform/station_lock.h"
 #include "platform/text_file.h"
 #include "q7files/copy.h"
 #include "q7files/match.h"
+#include "q7files/message_readers.h"
 #include "q7files/selection.h"
 #include "q7files/stored_message.h"
 
@@ -36,34 +39,40 @@ void PrintCredits() {
   platform::Pause(kCreditsPauseMs);
 }
 
-// What the walk needs from one directory to the next: the table, and a reader and a
-// message whose buffers are reused for every file.
+// The readers run ahead on every processor but one that the run may use, and on none when
+// it has only one: then the one thread reads each message itself, as it always has.
+constexpr unsigned kMostReaders = 8;
+
+unsigned ReaderThreads() {
+  unsigned processors = platform::UsableProcessors();
+  return processors < 2 ? 0 : std::min(processors, kMostReaders);
+}
+
+// What the walk needs from one directory to the next: the table, the readers, and the copy
+// directories with their names.
 class Extractor {
  public:
-  explicit Extractor(SelectionTable table) : table_(std::move(table)), matcher_(table_) {}
+  explicit Extractor(SelectionTable table)
+      : table_(std::move(table)), readers_(table_, ReaderThreads()) {}
   Extractor(const Extractor&) = delete;
   Extractor& operator=(const Extractor&) = delete;
 
-  // The path of the progress line is the directory that is entered next.
   void ProgressLine(const std::string& path) {
     platform::Screen().Line(std::string(kProgressStars) + path);
-    current_dir_ = path;
   }
 
-  void HandleDirectory() {
-    // The search gives each name exactly as it stands on the disk, so the file is opened
-    // by that name in the directory held open, which spares the case-insensitive lookup
-    // (and the walk along the whole path) for every file. The path is the one the walk
-    // entered, mapped as the copies' paths are, so that the two compare.
-    auto host_dir = platform::HostPath(current_dir_.empty() ? "." : current_dir_);
-    std::filesystem::path dir_path = host_dir ? *host_dir : std::filesystem::path(".");
-    platform::OpenDirectory dir(dir_path);
-    if (!dir.IsOpen())
-      platform::ThrowFromErrno(dir.error(), "open", current_dir_, dir_path.string());
-    SelfCopyCheck self_copy(host_dir ? *host_dir : std::filesystem::path());
-    for (const std::string& name : common::FindMessageFiles("*.*")) {
-      HandleMessage(dir, name, self_copy);
-    }
+  // The search gives each name exactly as it stands on the disk, so the file is opened by
+  // that name in the directory held open: a name is never looked up again as a path. The
+  // messages are read and matched ahead; their report lines and copies follow in the
+  // order of the search.
+  void HandleDirectory(common::DirectoryVisit& visit) {
+    if (!visit.ListFiles(files_))
+      return;
+    SelfCopyCheck self_copy(visit.dir().host_path());
+    readers_.ForEach(visit.dir(), files_, [this, &self_copy](const std::string& name,
+                                                    const MessageOutcome& outcome) {
+      HandleMessage(name, outcome, self_copy);
+    });
   }
 
   void End() {
@@ -72,29 +81,35 @@ class Extractor {
   }
 
  private:
-  void HandleMessage(const platform::OpenDirectory& dir, const std::string& name,
+  void HandleMessage(const std::string& name, const MessageOutcome& outcome,
                      SelfCopyCheck& self_copy) {
-    common::OpenMessageFileIn(file_, dir, name);
-    ReadStoredMessage(file_, message_);
-    if (auto matched = matcher_.Match(message_, name, report_)) {
-      std::string copy_name = CopyName(table_[*matched], name);
-      // A path that points back into the directory being read would turn the backup into
-      // its own shortened copy; the backups are only ever read.
-      if (self_copy.IsMessageItself(copy_name, name)) {
-        platform::Screen().Line(" " + name + " not copied over itself");
-      } else {
-        WriteCopy(message_, copy_name);
-      }
+    if (outcome.error)
+      std::rethrow_exception(outcome.error);
+    PrintReport(outcome.report);
+    if (!outcome.matched)
+      return;
+    CopyTarget copy = copies_.TargetFor(table_[*outcome.matched], name);
+    // A path that points back into the directory being read would turn the backup into
+    // its own shortened copy; the backups are only ever read.
+    if (self_copy.IsMessageItself(copy, name)) {
+      platform::Screen().Line(" " + name + " not copied over itself");
+    } else {
+      copies_.Write(outcome.message, copy);
     }
-    file_.Close();
+  }
+
+  static void PrintReport(std::string_view report) {
+    while (!report.empty()) {
+      size_t end = report.find('\n');
+      platform::Screen().Line(report.substr(0, end));
+      report.remove_prefix(end + 1);
+    }
   }
 
   SelectionTable table_;
-  MessageMatcher matcher_;
-  ReportSink report_ = [](std::string_view line) { platform::Screen().Line(line); };
-  platform::TextReader file_;
-  StoredMessage message_;
-  std::string current_dir_;
+  MessageReaders readers_;
+  CopyDirectories copies_;
+  std::vector<std::string> files_;
 };
 
 // The copies go into sections that q7ftool rebuilds, and their names are chosen by looking
@@ -127,7 +142,9 @@ int ExtractRun() {
   walk.path_prefix = kBackupPrefix;
   walk.skip = 0;
   walk.progress_line = [&extractor](const std::string& path) { extractor.ProgressLine(path); };
-  walk.per_directory = [&extractor] { extractor.HandleDirectory(); };
+  walk.per_directory = [&extractor](common::DirectoryVisit& visit) {
+    extractor.HandleDirectory(visit);
+  };
   walk.end_action = [&extractor] { extractor.End(); };
   walk.extra_visit = true;
   return common::RunSubdirWalk(walk);

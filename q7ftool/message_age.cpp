@@ -17,35 +17,35 @@ std::string TwoDigits(int value) {
 
 }  // namespace
 
-std::int32_t WholeNumberOrZero(std::string_view text) {
+std::optional<std::int32_t> WholeNumber(std::string_view text) {
   size_t pos = text.find_first_not_of(' ');
   if (pos == std::string_view::npos)
-    return 0;
+    return std::nullopt;
   bool negative = false;
   if (text[pos] == '+' || text[pos] == '-') {
     negative = text[pos] == '-';
     ++pos;
   }
   if (pos == text.size())
-    return 0;
+    return std::nullopt;
   std::int64_t value = 0;
   for (; pos < text.size(); ++pos) {
     char c = text[pos];
     if (c < '0' || c > '9')
-      return 0;
+      return std::nullopt;
     value = value * 10 + (c - '0');
     if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1)
-      return 0;
+      return std::nullopt;
   }
   if (negative)
     value = -value;
   if (value > std::numeric_limits<std::int32_t>::max())
-    return 0;
+    return std::nullopt;
   return static_cast<std::int32_t>(value);
 }
 
-std::int32_t AgeLimitFromArgs(const std::vector<std::string>& args) {
-  return args.size() == 1 ? WholeNumberOrZero(args[0]) : kDefaultAgeLimit;
+std::optional<std::int32_t> AgeLimitFromArgs(const std::vector<std::string>& args) {
+  return args.size() == 1 ? WholeNumber(args[0]) : kDefaultAgeLimit;
 }
 
 std::int32_t DayNumber(int year, int month, int day) {

@@ -1,6 +1,8 @@
 #include "q7ftool/q7ftool.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "common/message_file.h"
@@ -10,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/dir_search.h"
 #include "platform/dos_path.h"
+#include "platform/held_dir.h"
 #include "platform/run_time_error.h"
 #include "platform/station_lock.h"
 #include "platform/text_file.h"
@@ -19,12 +22,15 @@
 namespace q7ftool {
 namespace {
 
+constexpr std::string_view kUsage = "Usage: Q7FTOOL [days]    default: 30 days";
+constexpr int kBadParameterExit = 2;
+
 constexpr std::string_view kCredits[] = {
     "Q7FTOOL - keeps the sections of extracted message files",
     "Lists the msg*.dat files of each section under \\msys\\files in the",
     "section's .lst file, erases the files older than the age limit",
     "and records every erased message in the section's .del file.",
-    "Usage: Q7FTOOL [days]    default: 30 days",
+    kUsage,
     "One of the MSYS sysop utilities of QK0QVX.",
 };
 
@@ -35,23 +41,32 @@ void PrintCredits() {
   for (std::string_view line : kCredits) platform::Screen().Line(line);
 }
 
+// Tells on standard error that the parameter is no age limit, before anything is touched.
+int RefuseParameter(const std::string& parameter) {
+  platform::FlushConsoles();
+  std::fprintf(stderr, "Q7FTOOL: the age limit must be a whole number of days, not \"%s\"\n%s\n",
+               parameter.c_str(), std::string(kUsage).c_str());
+  std::fflush(stderr);
+  return kBadParameterExit;
+}
+
 std::string ProgressLine(int count, const std::string& path) {
   return "******* " + std::to_string(count) + " *************************** cd" + path;
 }
 
-platform::DirEntry StampOf(const std::string& name) {
+platform::DirEntry StampOf(const platform::OpenDirectory& dir, const std::string& name) {
   platform::DirEntry entry;
-  if (!platform::StatEntry(name, entry)) {
-    throw platform::RunTimeError{platform::kFileNotFound, "find " + name};
+  if (!platform::StatEntryIn(dir, name, entry)) {
+    throw platform::RunTimeError{platform::kFileNotFound, "find " + platform::EntryPath(dir, name)};
   }
   return entry;
 }
 
-void LookAfterMessage(const std::string& name, const SectionFiles& section,
-                      std::int32_t age_limit) {
+void LookAfterMessage(const platform::OpenDirectory& dir, const std::string& name,
+                      const SectionFiles& section, std::int32_t age_limit) {
   platform::TextReader message;
-  common::OpenMessageFile(message, name);
-  const platform::DirEntry entry = StampOf(name);
+  common::OpenMessageFileIn(message, dir, name);
+  const platform::DirEntry entry = StampOf(dir, name);
   platform::Screen().Line(StampLine(name, entry));
   std::int32_t age = AgeInDays(entry.stamp, platform::Now());
   EnsureDeletionList(section);
@@ -60,41 +75,51 @@ void LookAfterMessage(const std::string& name, const SectionFiles& section,
   if (age <= age_limit) {
     KeepMessage(section, first_line);
   } else {
-    DeleteMessage(section, name, first_line);
+    DeleteMessage(section, dir, name, first_line);
   }
 }
 
 }  // namespace
 
 int Run(const std::vector<std::string>& args) {
+  const std::optional<std::int32_t> age_limit = AgeLimitFromArgs(args);
+  if (!age_limit)
+    return RefuseParameter(args.front());
   PrintCredits();
   platform::Pause(kCreditsPauseMs);
 
   // One more than the number of message files handled so far, over all sections.
   int file_counter = 1;
-  const std::int32_t age_limit = AgeLimitFromArgs(args);
-  // The walk names the section in its progress line just before it enters it; the list
-  // files take the section's name from there.
-  std::string section_path;
 
   common::SubdirWalk walk;
   walk.base_dir = "\\msys\\files";
   walk.dir_pattern = "*.*";
   walk.path_prefix = "\\MSYS\\files\\";
   walk.skip = 2;  // "." and ".."
+  walk.file_pattern = "msg*.dat";
+  walk.end_at_unreadable = true;
+  // The section's path as the progress line shows it, for the lock's messages.
+  std::string section_path;
   walk.progress_line = [&file_counter, &section_path](const std::string& path) {
     section_path = path;
     platform::Screen().Line(ProgressLine(file_counter, path));
   };
-  walk.per_directory = [&file_counter, &section_path, age_limit] {
+  walk.per_directory = [&file_counter, &section_path,
+                        age_limit = *age_limit](common::DirectoryVisit& visit) {
     // A section at a time: another run, or q7files copying into it, waits until its lists
     // are rebuilt, while the other sections stay free. The walk has entered the section:
     // it is locked as the current directory, so that its name is never read as a path.
     const platform::StationLock lock = platform::TakeStationLock(".", section_path);
-    const SectionFiles section = FilesOfSection(platform::BaseName(section_path));
+    // A section whose files cannot be listed keeps its lists as they are.
+    std::vector<std::string> files;
+    if (!visit.ListFiles(files))
+      return;
+    // The list files take the section's name as its directory has it on the disk, and
+    // stand in that directory whatever the name holds.
+    const SectionFiles section = FilesOfSection(visit.dir());
     StartSectionList(section);
-    for (const std::string& name : common::FindMessageFiles("msg*.dat")) {
-      LookAfterMessage(name, section, age_limit);
+    for (const std::string& name : files) {
+      LookAfterMessage(visit.dir(), name, section, age_limit);
       ++file_counter;
     }
   };

@@ -1,6 +1,7 @@
 #include "q7ftool/section.h"
 
 #include "platform/dir_search.h"
+#include "platform/held_dir.h"
 #include "platform/text_file.h"
 
 namespace q7ftool {
@@ -46,9 +47,10 @@ void DropMentionsFromSectionList(const SectionFiles& section, std::string_view f
 
 }  // namespace
 
-SectionFiles FilesOfSection(std::string_view section_name) {
-  std::string name(section_name);
-  return {name + ".lst", name + ".del"};
+SectionFiles FilesOfSection(const platform::OpenDirectory& dir) {
+  std::string name = std::filesystem::path(dir.host_path()).filename().string();
+  return {platform::PathOfEntry(dir, platform::ExistingNameIn(dir, name + ".lst")),
+          platform::PathOfEntry(dir, platform::ExistingNameIn(dir, name + ".del"))};
 }
 
 void StartSectionList(const SectionFiles& section) {
@@ -68,11 +70,11 @@ void KeepMessage(const SectionFiles& section, std::string_view first_line) {
   list.Close();
 }
 
-void DeleteMessage(const SectionFiles& section, const std::string& message_name,
-                   std::string_view first_line) {
+void DeleteMessage(const SectionFiles& section, const platform::OpenDirectory& dir,
+                   const std::string& message_name, std::string_view first_line) {
   RecordDeletion(section, first_line);
   DropMentionsFromSectionList(section, first_line);
-  platform::EraseFile(message_name);
+  platform::EraseFileIn(dir, message_name);
 }
 
 bool Mentions(std::string_view list_line, std::string_view first_line) {

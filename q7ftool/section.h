@@ -5,14 +5,20 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_file.h"
+
 namespace q7ftool {
 
+// The names of the two lists, as the file calls take them while the section is current.
 struct SectionFiles {
   std::string list_name;      // the section's name followed by ".lst"
   std::string deletion_name;  // the section's name followed by ".del"
 };
 
-SectionFiles FilesOfSection(std::string_view section_name);
+// The list files of the section held in `dir` (the current directory), named after the
+// section's directory as it stands on the disk, in that directory. An existing list whose name differs only in case
+// ("NEWS.LST") is the section's list.
+SectionFiles FilesOfSection(const platform::OpenDirectory& dir);
 
 // Replaces the section list with its three head lines.
 void StartSectionList(const SectionFiles& section);
@@ -27,8 +33,8 @@ void KeepMessage(const SectionFiles& section, std::string_view first_line);
 // Erases a message file. Its first line reaches the deletion list on disk before anything
 // else changes, and the section list loses every line that mentions it in one
 // replacement, so that a run that dies on the way at worst deletes the file again later.
-void DeleteMessage(const SectionFiles& section, const std::string& message_name,
-                   std::string_view first_line);
+void DeleteMessage(const SectionFiles& section, const platform::OpenDirectory& dir,
+                   const std::string& message_name, std::string_view first_line);
 
 // True when the first line occurs as a piece of a section-list line. An empty first line
 // occurs in every line that is not empty.

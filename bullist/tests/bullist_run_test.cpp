@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "faults/fault_kit.h"
 #include "testkit/testkit.h"
 
 namespace fs = std::filesystem;
@@ -126,23 +127,54 @@ TEST_F(BullistRun, ParameterNamesTheImportFile) {
   EXPECT_FALSE(testkit::Exists(mail_bak() / "MSG1" / "listing.txt"));
 }
 
-// A Linux name holding a backslash reads as two DOS names, so the walk cannot enter it.
-// The listing is still ended, and the directories after it are not visited.
-TEST_F(BullistRun, DirectoryThatCannotBeEnteredEndsTheListing) {
+// Names that hold a backslash are entries of their own directory; read again as DOS paths
+// they would lead to files outside the backups.
+TEST_F(BullistRun, NamesWithBackslashesStayInTheirDirectory) {
   const std::string first = "815 B$ 230 ALL    ABCDE  XYZ    0312 First";
-  AddMessage("MSG1", "msg001.dat", Message(first));
-  fs::create_directories(mail_bak() / "MSG\\X");
-  AddMessage("MSGz", "msg001.dat", Message("816 B$ 231 ALL    ABCDE  XYZ    0312 Later"));
+  const std::string second = "816 B$ 231 ALL    ABCDE  XYZ    0312 Second";
+  AddMessage("MSG1", "msg\\..\\..\\..\\secret.dat", Message(first));
+  AddMessage("MSG\\..\\..\\outside", "msg001.dat", Message(second));
+  const std::string outside = Message("900 B$ 1 ALL    ABCDE  XYZ    0312 Not a backup");
+  testkit::WriteFile(root_ / "secret.dat", outside);
+  testkit::WriteFile(root_ / "msys" / "outside" / "msg001.dat", outside);
+
   testkit::RunResult result = RunBullist();
   EXPECT_EQ(result.exit_code, 0) << result.out;
   EXPECT_EQ(AfterCredits(result), (std::vector<std::string>{
                                       Progress(0, "\\MSYS\\mail.bak\\MSG1"),
+                                      "msg\\..\\..\\..\\secret.dat is a bulletin",
+                                      Progress(2, "\\MSYS\\mail.bak\\MSG\\..\\..\\outside"),
                                       "msg001.dat is a bulletin",
-                                      Progress(2, "\\MSYS\\mail.bak\\MSG\\X"),
+                                      Progress(2, "\\MSYS\\mail.bak\\"),
                                       kSignOff,
                                   }));
   EXPECT_EQ(testkit::ReadFile(default_import()),
-            testkit::DosText(Plus(kImportHead, {first, "/EX"})));
+            testkit::DosText(Plus(kImportHead, {first, second, "/EX"})));
+}
+
+// A backup directory that the run may not read is named on standard error with the reason;
+// the others are still listed, the listing is ended, and the run ends with access denied.
+TEST_F(BullistRun, UnreadableDirectoryIsReportedAndTheOthersListed) {
+  if (!faults::UnprivilegedRunsWork())
+    GTEST_SKIP() << "the programs cannot run as another user here";
+  const std::string first = "815 B$ 230 ALL    ABCDE  XYZ    0312 First";
+  const std::string last = "817 B$ 232 ALL    ABCDE  XYZ    0312 Last";
+  AddMessage("MSG1", "msg001.dat", Message(first));
+  AddMessage("MSG2", "msg001.dat", Message("816 B$ 231 ALL    ABCDE  XYZ    0312 Hidden"));
+  AddMessage("MSG3", "msg001.dat", Message(last));
+  faults::OpenToAll(root_.path());
+  fs::permissions(mail_bak() / "MSG2", fs::perms::none);
+  testkit::RunSpec run_spec{.program = "bullist", .cwd = root_.path()};
+  run_spec.env = {{"DOS_ROOT", root_.path().string()}};
+  run_spec.run_as = faults::UnprivilegedUser();
+  testkit::RunResult result = testkit::Run(run_spec);
+  fs::permissions(mail_bak() / "MSG2", fs::perms::all);
+  EXPECT_EQ(result.exit_code, 5) << result.out << result.err;
+  EXPECT_NE(result.err.find("\\MSYS\\mail.bak\\MSG2"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("Permission denied"), std::string::npos) << result.err;
+  EXPECT_EQ(testkit::ReadFile(default_import()),
+            testkit::DosText(Plus(kImportHead, {first, last, "/EX"})));
+  EXPECT_EQ(result.OutLines().back(), kSignOff);
 }
 
 TEST_F(BullistRun, ImportDirectoryMissingEndsBeforeTheWalk) {

@@ -36,7 +36,7 @@ class SubdirWalkTest : public ::testing::Test {
     walk.progress_line = [this](const std::string& path) {
       events_.push_back("cd " + path.substr(base_.string().size()));
     };
-    walk.per_directory = [this] {
+    walk.per_directory = [this](DirectoryVisit&) {
       events_.push_back("in " + fs::current_path().filename().string());
     };
     walk.end_action = [this] { events_.push_back("end"); };
@@ -88,7 +88,7 @@ TEST_F(SubdirWalkTest, DirectoryThatCannotBeEnteredRunsTheEndActionAtOnce) {
   MakeDir("MSG3");
   SubdirWalk walk = Walk("MSG*.", 0, true);
   // The second directory disappears while the first is visited.
-  walk.per_directory = [this] {
+  walk.per_directory = [this](DirectoryVisit&) {
     events_.push_back("in " + fs::current_path().filename().string());
     fs::remove(base_ / "MSG2");
   };
@@ -100,7 +100,7 @@ TEST_F(SubdirWalkTest, VisitsMoreDirectoriesThanTheOldNameTableHeld) {
   for (int i = 0; i < 150; ++i) MakeDir("MSG" + std::to_string(1000 + i));
   int visits = 0;
   SubdirWalk walk = Walk("MSG*.", 0, true);
-  walk.per_directory = [&visits] { ++visits; };
+  walk.per_directory = [&visits](DirectoryVisit&) { ++visits; };
   RunSubdirWalk(walk);
   EXPECT_EQ(visits, 150);
 }
@@ -124,10 +124,19 @@ TEST_F(SubdirWalkTest, MessageFilesArePlainVisibleFilesInSearchOrder) {
     testkit::WriteFile(dir / name, "x\r\n");
   }
   fs::create_directory(dir / "msg9.dat");
-  platform::ChangeDir(dir.string());
-  EXPECT_EQ(FindMessageFiles("*.*"),
-            (std::vector<std::string>{"MSG03.DAT", "msg1.txt", "msg20.dat"}));
-  EXPECT_EQ(FindMessageFiles("msg*.dat"), (std::vector<std::string>{"MSG03.DAT", "msg20.dat"}));
+  std::vector<std::vector<std::string>> listed;
+  for (const char* pattern : {"*.*", "msg*.dat"}) {
+    SubdirWalk walk = Walk("MSG*.", 0, false);
+    walk.file_pattern = pattern;
+    walk.per_directory = [&listed](DirectoryVisit& visit) {
+      std::vector<std::string> files;
+      EXPECT_TRUE(visit.ListFiles(files));
+      listed.push_back(files);
+    };
+    EXPECT_EQ(RunSubdirWalk(walk), 0);
+  }
+  EXPECT_EQ(listed, (std::vector<std::vector<std::string>>{
+                        {"MSG03.DAT", "msg1.txt", "msg20.dat"}, {"MSG03.DAT", "msg20.dat"}}));
 }
 
 }  // namespace

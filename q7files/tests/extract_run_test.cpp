@@ -10,6 +10,7 @@
 
 #include "common/message_header.h"
 #include "common/sign_off.h"
+#include "faults/fault_kit.h"
 #include "q7files/match.h"
 #include "testkit/testkit.h"
 
@@ -174,6 +175,28 @@ TEST_F(ExtractRunTest, NamedCopiesNeverReplaceEachOther) {
   EXPECT_FALSE(testkit::Exists(root_ / "msys/files/sale/SALE----.005"));
 }
 
+// A copy reuses an entry whose name differs only in case, as DOS would open it: one that
+// was there before the run, and one that an earlier copy of the same run made.
+TEST_F(ExtractRunTest, CopiesReuseAnEntryInAnotherCase) {
+  Message("MSG1/OLD.MSG", kBulletin, {"old message"});
+  Message("MSG1/NEW.MSG", kBulletin, {"earlier"});
+  Message("MSG2/new.msg", kBulletin, {"later"});
+  Message("MSG2/X.MSG", kPrivate, {"numbered"});
+  testkit::WriteFile(root_ / "msys/files/sale/old.msg", "an earlier copy\r\n");
+  testkit::WriteFile(root_ / "msys/files/sale/sale----.000", "kept\r\n");
+  Control({"TYPE=B$ PATH=c:\\msys\\files\\sale\\",
+           "TYPE=P  FILENAME=SALE PATH=c:\\msys\\files\\sale\\"});
+  ASSERT_EQ(Extract().exit_code, 0);
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(root_ / "msys/files/sale"))
+    names.insert(entry.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"old.msg", "NEW.MSG", "sale----.000", "SALE----.001"}));
+  EXPECT_EQ(Copy("msys/files/sale/old.msg")[2], "old message");
+  EXPECT_EQ(Copy("msys/files/sale/NEW.MSG")[2], "later");
+  EXPECT_EQ(testkit::ReadFile(root_ / "msys/files/sale/sale----.000"), "kept\r\n");
+  EXPECT_EQ(Copy("msys/files/sale/SALE----.001")[2], "numbered");
+}
+
 TEST_F(ExtractRunTest, SameNameInTwoDirectoriesLaterCopyReplaces) {
   Message("MSG1/SAME.MSG", kBulletin, {"earlier"});
   Message("MSG2/SAME.MSG", kBulletin, {"later"});
@@ -182,14 +205,33 @@ TEST_F(ExtractRunTest, SameNameInTwoDirectoriesLaterCopyReplaces) {
   EXPECT_EQ(Copy("msys/files/sale/SAME.MSG")[2], "later");
 }
 
+// The backup is known by its directory's device and inode, so a path in another case or
+// through a link to the backups is the backup itself too.
 TEST_F(ExtractRunTest, NeverWritesOverTheBackupItReads) {
   Message("MSG1/A.MSG", kBulletin, Numbered(500));
   std::string before = testkit::ReadFile(Backup("MSG1/A.MSG"));
-  Control({"PATH=c:\\msys\\mail.bak\\msg1\\"});
+  fs::create_directory_symlink("mail.bak", root_ / "msys/bakl");
+  for (const char* path : {"c:\\msys\\mail.bak\\msg1\\", "c:\\msys\\bakl\\MSG1\\"}) {
+    Control({std::string("PATH=") + path});
+    testkit::RunResult result = Extract();
+    ASSERT_EQ(result.exit_code, 0) << result.out;
+    EXPECT_EQ(testkit::ReadFile(Backup("MSG1/A.MSG")), before) << path;
+    EXPECT_NE(result.out.find(" A.MSG not copied over itself"), std::string::npos) << result.out;
+  }
+}
+
+// A backup whose name holds backslashes is copied under that name into the copy directory;
+// read again as a DOS path, the name would lead the copy to a file outside it.
+TEST_F(ExtractRunTest, NamesWithBackslashesStayInTheCopyDirectory) {
+  const std::string crafted = "msg\\..\\..\\..\\victim\\notes.dat";
+  Message("MSG1/" + crafted, kBulletin, {"crafted"});
+  fs::path victim = root_ / "msys" / "victim" / "notes.dat";
+  testkit::WriteFile(victim, "precious\r\n");
+  Control({"PATH=c:\\msys\\files\\sale\\"});
   testkit::RunResult result = Extract();
   ASSERT_EQ(result.exit_code, 0) << result.out;
-  EXPECT_EQ(testkit::ReadFile(Backup("MSG1/A.MSG")), before);
-  EXPECT_NE(result.out.find("A.MSG not copied over itself"), std::string::npos) << result.out;
+  EXPECT_EQ(testkit::ReadFile(victim), "precious\r\n");
+  EXPECT_EQ(Copy("msys/files/sale/" + crafted)[2], "crafted");
 }
 
 TEST_F(ExtractRunTest, EmptyTableStillWalksEverything) {
@@ -218,6 +260,54 @@ TEST_F(ExtractRunTest, FailuresEndWithTheRunTimeErrorReport) {
   EXPECT_EQ(result.ErrLines(),
             std::vector<std::string>{"Runtime error 3 at chdir \\msys\\mail.bak (" +
                                      (root_ / "msys/mail.bak").string() + ")."});
+}
+
+// A backup directory that the run may not read is named on standard error with the reason;
+// the others are still copied, and the run ends with access denied, not as a success.
+TEST_F(ExtractRunTest, UnreadableDirectoryIsReportedAndTheOthersCopied) {
+  if (!faults::UnprivilegedRunsWork())
+    GTEST_SKIP() << "the programs cannot run as another user here";
+  Message("MSG1/A.MSG", kBulletin);
+  Message("MSG2/B.MSG", kBulletin);
+  Message("MSG3/C.MSG", kBulletin);
+  Control({"PATH=c:\\msys\\files\\sale\\"});
+  faults::OpenToAll(root_);
+  fs::permissions(Backup("MSG2"), fs::perms::none);
+  testkit::RunResult result = testkit::Run({.program = "q7files",
+                                            .cwd = root_ / "work",
+                                            .env = {{"DOS_ROOT", root_.string()}},
+                                            .run_as = faults::UnprivilegedUser()});
+  fs::permissions(Backup("MSG2"), fs::perms::all);
+  EXPECT_EQ(result.exit_code, 5) << result.out << result.err;
+  EXPECT_NE(result.err.find("\\MSYS\\MAIL.BAK\\MSG2"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("Permission denied"), std::string::npos) << result.err;
+  EXPECT_TRUE(testkit::Exists(root_ / "msys/files/sale/A.MSG"));
+  EXPECT_FALSE(testkit::Exists(root_ / "msys/files/sale/B.MSG"));
+  EXPECT_TRUE(testkit::Exists(root_ / "msys/files/sale/C.MSG"));
+  EXPECT_EQ(result.OutLines().back(), common::kSignOff);
+}
+
+// Short of file descriptors, a directory cannot be opened or listed: a run may then fail,
+// but one that ends with 0 has made its copy.
+TEST_F(ExtractRunTest, LowDescriptorLimitIsNeverASilentSuccess) {
+  Message("MSG1/A.MSG", kBulletin);
+  Control({"PATH=c:\\msys\\files\\sale\\"});
+  for (int limit = 4; limit <= 8; ++limit) {
+    fs::remove(root_ / "msys/files/sale/A.MSG");
+    testkit::RunResult result = testkit::Run(
+        {.program = "/bin/sh",
+         .args = {"-c", "ulimit -n " + std::to_string(limit) + " && exec \"$0\"",
+                  testkit::ProgramPath("q7files").string()},
+         .cwd = root_ / "work",
+         .env = {{"DOS_ROOT", root_.string()}},
+         .wrapped = false});
+    if (result.exit_code == 0) {
+      EXPECT_TRUE(testkit::Exists(root_ / "msys/files/sale/A.MSG")) << "limit " << limit;
+    } else {
+      EXPECT_FALSE(result.err.empty() && result.out.find("Runtime error") == std::string::npos)
+          << "limit " << limit << ": " << result.out;
+    }
+  }
 }
 
 TEST_F(ExtractRunTest, CopyPathThatDoesNotExistEndsTheRunAndKeepsEarlierCopies) {

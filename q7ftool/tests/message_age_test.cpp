@@ -10,7 +10,7 @@ namespace {
 struct NumberCase {
   const char* name;
   std::string text;
-  std::int32_t value;
+  std::optional<std::int32_t> value;  // none: refused
 };
 
 void PrintTo(const NumberCase& c, std::ostream* os) {
@@ -19,8 +19,8 @@ void PrintTo(const NumberCase& c, std::ostream* os) {
 
 class AgeLimitText : public ::testing::TestWithParam<NumberCase> {};
 
-TEST_P(AgeLimitText, ReadsWholeNumberOrZero) {
-  EXPECT_EQ(q7ftool::WholeNumberOrZero(GetParam().text), GetParam().value);
+TEST_P(AgeLimitText, ReadsAWholeNumberOrRefusesTheText) {
+  EXPECT_EQ(q7ftool::WholeNumber(GetParam().text), GetParam().value);
   EXPECT_EQ(q7ftool::AgeLimitFromArgs({GetParam().text}), GetParam().value);
 }
 
@@ -28,15 +28,20 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AgeLimitText,
     ::testing::Values(NumberCase{"Plain", "45", 45}, NumberCase{"LeadingBlanks", "   7", 7},
                       NumberCase{"Zero", "0", 0}, NumberCase{"Negative", "-1", -1},
-                      NumberCase{"PlusSign", "+5", 5}, NumberCase{"Letters", "abc", 0},
-                      NumberCase{"TrailingLetters", "12abc", 0},
-                      NumberCase{"TrailingBlank", "12 ", 0}, NumberCase{"Empty", "", 0},
-                      NumberCase{"SignOnly", "-", 0},
+                      NumberCase{"PlusSign", "+5", 5}, NumberCase{"Letters", "abc", std::nullopt},
+                      NumberCase{"TrailingLetter", "30d", std::nullopt},
+                      NumberCase{"LetterForDigit", "3O", std::nullopt},
+                      NumberCase{"Fraction", "30.5", std::nullopt},
+                      NumberCase{"Option", "--help", std::nullopt},
+                      NumberCase{"TrailingBlank", "12 ", std::nullopt},
+                      NumberCase{"Empty", "", std::nullopt},
+                      NumberCase{"SignOnly", "-", std::nullopt},
                       NumberCase{"Largest", "2147483647", std::numeric_limits<std::int32_t>::max()},
                       NumberCase{"Smallest", "-2147483648",
                                  std::numeric_limits<std::int32_t>::min()},
-                      NumberCase{"BeyondRange", "2147483648", 0},
-                      NumberCase{"FarBeyondRange", "99999999999999999999", 0}),
+                      NumberCase{"BeyondRange", "2147483648", std::nullopt},
+                      NumberCase{"BelowRange", "-2147483649", std::nullopt},
+                      NumberCase{"FarBeyondRange", "99999999999999999999", std::nullopt}),
     [](const auto& case_info) { return case_info.param.name; });
 
 TEST(AgeLimit, DefaultUnlessExactlyOneParameter) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "faults/fault_kit.h"
 #include "testkit/testkit.h"
 
 namespace fs = std::filesystem;
@@ -165,11 +166,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"0"},
                                 "2027-04-10 00:00:01",
                                 "2027-04-09 23:59:59"},
-                      LimitCase{"NotANumberIsZero",
+                      LimitCase{"Signed",
                                 "2027-04-10 12:00:00",
-                                {"abc"},
-                                "2027-04-10 11:00:00",
-                                "2027-04-09 11:00:00"},
+                                {"+1"},
+                                "2027-04-09 11:00:00",
+                                "2027-04-08 11:00:00"},
                       LimitCase{"LeadingBlanks",
                                 "2027-04-10 12:00:00",
                                 {"  7"},
@@ -187,6 +188,25 @@ INSTANTIATE_TEST_SUITE_P(
                                 "2026-12-20 08:00:00",
                                 "2026-12-01 08:00:00"}),
     [](const auto& case_info) { return case_info.param.name; });
+
+// A parameter that is no whole number of days, or lies beyond 32 bits, would once have
+// been an age limit of 0 and have every file dated before today erased. It is refused
+// before anything is touched.
+TEST_F(Q7ftoolRun, ParameterThatIsNoWholeNumberIsRefused) {
+  AddMessage("S", "msg001.dat", "old", "2027-01-02 08:00:00");
+  // "--help" is refused as well when it reaches the age limit (the unit table has it); the
+  // program entry answers it before.
+  for (const char* parameter : {"30d", "3O", "30.5", "2147483648", "-2147483649", "x", "", "7 "}) {
+    testkit::RunResult result = RunTool("2027-04-10 12:00:00", {parameter});
+    EXPECT_EQ(result.exit_code, 2) << parameter;
+    EXPECT_EQ(result.out, "") << parameter;
+    EXPECT_EQ(testkit::DosLines(result.err),
+              (std::vector<std::string>{"Q7FTOOL: the age limit must be a whole number of days, "
+                                        "not \"" + std::string(parameter) + "\"",
+                                        "Usage: Q7FTOOL [days]    default: 30 days"}));
+    EXPECT_EQ(NamesIn(section("S")), std::set<std::string>{"msg001.dat"}) << parameter;
+  }
+}
 
 TEST_F(Q7ftoolRun, DeletionDropsEveryListLineHoldingTheFirstLine) {
   const std::string twin = "815 B$ 230 ALL    ABCDE  XYZ    0312 Twin";
@@ -252,19 +272,75 @@ TEST_F(Q7ftoolRun, MissingFilesBaseIsPathNotFound) {
   EXPECT_TRUE(result.err.starts_with("Runtime error 3 at ")) << result.err;
 }
 
-// A Linux name holding a backslash reads as two DOS names, so the walk cannot enter it:
-// the run signs off and the sections after it are left alone.
-TEST_F(Q7ftoolRun, SectionThatCannotBeEnteredSignsOff) {
-  AddMessage("A", "msg001.dat", "in A", "2027-04-10 08:00:00");
-  fs::create_directories(section("a\\b"));
-  AddMessage("b", "msg001.dat", "in b", "2027-04-10 08:00:00");
+// Names that hold a backslash are entries of their own directory. Read again as DOS paths
+// they would lead out of the section: to a file outside the station, and, for the
+// section, into the message backups.
+TEST_F(Q7ftoolRun, NamesWithBackslashesStayInTheirSection) {
+  const std::string crafted = "msg\\..\\..\\..\\..\\victim\\notes.dat";
+  const std::string crafted_section = "x\\..\\..\\mail.bak\\MSG1";
+  AddMessage("NEWS", crafted, "crafted old", "2027-01-02 08:00:00");
+  AddMessage(crafted_section, "msg001.dat", "section old", "2027-01-02 08:00:00");
+  fs::path victim = root_ / "victim" / "notes.dat";
+  fs::path backup = root_ / "msys" / "mail.bak" / "MSG1" / "msg001.dat";
+  for (const fs::path& outside : {victim, backup}) {
+    testkit::WriteFile(outside, "precious\r\n");
+    SetStamp(outside, "2027-01-02 08:00:00");
+  }
+
   testkit::RunResult result = RunTool("2027-04-10 12:00:00");
   EXPECT_EQ(result.exit_code, 0) << result.out;
-  std::vector<std::string> lines = AfterCredits(result);
-  EXPECT_EQ(lines, (std::vector<std::string>{Progress(1, "A"),
-                                             "msg001.dat Time/Date is 08:00:00  4/10/2027  32",
-                                             Progress(2, "a\\b"), kSignOff}));
-  EXPECT_FALSE(testkit::Exists(section("b") / "b.lst"));
+  EXPECT_EQ(testkit::ReadFile(victim), "precious\r\n");
+  EXPECT_EQ(testkit::ReadFile(backup), "precious\r\n");
+  EXPECT_EQ(NamesIn(backup.parent_path()), std::set<std::string>{"msg001.dat"});
+  // Each old message went from its own section, and its lists stand beside it.
+  EXPECT_EQ(NamesIn(section("NEWS")), (std::set<std::string>{"NEWS.lst", "NEWS.del"}));
+  EXPECT_EQ(Lines(section("NEWS") / "NEWS.del"), Plus(kDeletionHead, {"crafted old"}));
+  EXPECT_EQ(NamesIn(section(crafted_section)),
+            (std::set<std::string>{crafted_section + ".lst", crafted_section + ".del"}));
+  EXPECT_EQ(Lines(section(crafted_section) / (crafted_section + ".del")),
+            Plus(kDeletionHead, {"section old"}));
+}
+
+// A section, or the base of the sections, that the run may not read is named on standard
+// error with the reason; the run signs off as for a section it cannot enter, leaves the
+// lists of the sections after it alone, and ends with access denied.
+TEST_F(Q7ftoolRun, UnreadableSectionSignsOffWithAccessDenied) {
+  if (!faults::UnprivilegedRunsWork())
+    GTEST_SKIP() << "the programs cannot run as another user here";
+  AddMessage("A", "msg001.dat", "in A", "2027-04-10 08:00:00");
+  AddMessage("B", "msg001.dat", "in B", "2027-01-02 08:00:00");
+  AddMessage("C", "msg001.dat", "in C", "2027-04-10 08:00:00");
+  WriteLines(section("B") / "B.lst", Plus(kListHead, {"in B"}));
+  faults::OpenToAll(root_.path());
+  struct Case {
+    fs::path dir;
+    fs::perms mode;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {section("B"), fs::perms::none,
+       {Progress(1, "A"), "msg001.dat Time/Date is 08:00:00  4/10/2027  32", Progress(2, "B"),
+        kSignOff}},
+      // Entered, but not listed.
+      {files_dir(), fs::perms::owner_exec | fs::perms::others_exec | fs::perms::others_write,
+       {kSignOff}},
+  };
+  for (const Case& c : cases) {
+    fs::permissions(c.dir, c.mode);
+    testkit::RunSpec run_spec;
+    run_spec.program = "q7ftool";
+    run_spec.cwd = root_.path();
+    run_spec.env = {{"DOS_ROOT", root_.path().string()}, {"TZ", "UTC"}};
+    run_spec.fake_time = "2027-04-10 12:00:00";
+    run_spec.run_as = faults::UnprivilegedUser();
+    testkit::RunResult result = testkit::Run(run_spec);
+    fs::permissions(c.dir, fs::perms::all);
+    EXPECT_EQ(result.exit_code, 5) << result.out << result.err;
+    EXPECT_NE(result.err.find("Permission denied"), std::string::npos) << result.err;
+    EXPECT_EQ(AfterCredits(result), c.lines);
+    EXPECT_EQ(Lines(section("B") / "B.lst"), Plus(kListHead, {"in B"}));
+    EXPECT_TRUE(testkit::Exists(section("B") / "msg001.dat"));
+    EXPECT_FALSE(testkit::Exists(section("C") / "C.lst"));
+  }
 }
 
 // The deleted message's record comes first: when the deletion list cannot take it, the

@@ -1,0 +1,148 @@
+#include "platform/held_dir.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos_path.h"
+#include "platform/run_time_error.h"
+
+namespace platform {
+namespace {
+
+bool SameInode(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+std::unique_ptr<OpenDirectory> OpenSubdirectory(const OpenDirectory& parent, std::string_view name,
+                                                int& error) {
+  std::string name_text(name);
+  // The directory is opened by its Linux path, which the reports show, and then checked
+  // against the entry of the held parent: only a directory that is that entry is used, so
+  // a path changed on the way (a directory renamed or swapped for a link meanwhile) is
+  // refused rather than followed.
+  auto sub = std::make_unique<OpenDirectory>(std::filesystem::path(parent.host_path()) / name_text);
+  if (!sub->IsOpen()) {
+    error = sub->error();
+    return nullptr;
+  }
+  struct stat held {};
+  struct stat entry {};
+  if (::fstatat(parent.fd(), name_text.c_str(), &entry, 0) != 0) {
+    error = errno;
+    return nullptr;
+  }
+  if (::fstat(sub->fd(), &held) != 0 || !SameInode(held, entry)) {
+    error = ENOENT;
+    return nullptr;
+  }
+  error = 0;
+  return sub;
+}
+
+int EnterDirectory(const OpenDirectory& dir) {
+  return ::fchdir(dir.fd()) == 0 ? 0 : errno;
+}
+
+void EraseFileIn(const OpenDirectory& dir, std::string_view name) {
+  std::string name_text(name);
+  if (::unlinkat(dir.fd(), name_text.c_str(), 0) != 0) {
+    std::string path = EntryPath(dir, name);
+    ThrowFromErrno(errno, "erase", path, path, true);
+  }
+}
+
+bool ReadNamesIn(const OpenDirectory& dir, std::vector<std::string>& names, int& error) {
+  names.clear();
+  int fd = ::fcntl(dir.fd(), F_DUPFD_CLOEXEC, 0);
+  DIR* stream = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (!stream) {
+    error = errno;
+    if (fd >= 0)
+      ::close(fd);
+    return false;
+  }
+  ::rewinddir(stream);
+  while (true) {
+    errno = 0;
+    const struct dirent* d = ::readdir(stream);
+    if (!d)
+      break;
+    std::string_view name = d->d_name;
+    if (name != "." && name != "..")
+      names.emplace_back(name);
+  }
+  error = errno;
+  ::closedir(stream);
+  return error == 0;
+}
+
+std::string ExistingNameIn(const OpenDirectory& dir, std::string_view name) {
+  std::string name_text(name);
+  struct stat st {};
+  if (::fstatat(dir.fd(), name_text.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    return name_text;
+  std::vector<std::string> names;
+  int error = 0;
+  ReadNamesIn(dir, names, error);
+  const std::string* best = nullptr;
+  for (const std::string& candidate : names) {
+    if (SameNameIgnoringCase(candidate, name) && (!best || candidate < *best))
+      best = &candidate;
+  }
+  return best ? *best : name_text;
+}
+
+bool OpenWriterIn(const OpenDirectory& dir, std::string_view name, FileWriter::Mode mode,
+                  std::string report_name, FileWriter& writer, int& error) {
+  std::string name_text(name);
+  int flags = mode == FileWriter::Mode::kAppend ? O_WRONLY | O_APPEND : O_WRONLY | O_CREAT;
+  if (mode == FileWriter::Mode::kCreate)
+    flags |= O_TRUNC;
+  int fd;
+  do {
+    fd = ::openat(dir.fd(), name_text.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  error = 0;
+  writer.Adopt(fd, std::move(report_name), EntryPath(dir, name));
+  return true;
+}
+
+void CloseOverwritten(FileWriter& writer, const std::string& report_name) {
+  writer.Flush();
+  // The file was written from its start, so its position is the length of the new content.
+  off_t written = ::lseek(writer.fd(), 0, SEEK_CUR);
+  // A device or a pipe cannot be cut (EINVAL, ESPIPE) and holds no old content anyway.
+  if (written >= 0 && ::ftruncate(writer.fd(), written) != 0 && errno != EINVAL) {
+    ThrowFromErrno(errno, "write", report_name, writer.host_path().string(), true);
+  }
+  writer.Close();
+}
+
+std::string PathOfEntry(const OpenDirectory& dir, std::string_view name) {
+  bool one_name = name.find_first_of("\\/") == std::string_view::npos && name != "." &&
+                  name != ".." && !(name.size() >= 2 && name[1] == ':');
+  return one_name ? std::string(name) : EntryPath(dir, name);
+}
+
+std::string EntryPath(const OpenDirectory& dir, std::string_view name) {
+  std::string path = dir.host_path();
+  if (path.empty() || path[0] != '/') {
+    std::error_code ec;
+    path = std::filesystem::absolute(path, ec).lexically_normal().string();
+  }
+  if (path.back() != '/')
+    path.push_back('/');
+  return path.append(name);
+}
+
+}  // namespace platform

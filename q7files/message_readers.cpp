@@ -1,0 +1,147 @@
+#include "q7files/message_readers.h"
+
+#include <algorithm>
+
+#include "common/message_file.h"
+#include "platform/run_time_error.h"
+
+namespace q7files {
+namespace {
+
+// A reader takes this many files at a time, and is woken only when there is room for as
+// many: a wake-up per message would cost more than reading it.
+constexpr size_t kChunk = 16;
+// Outcomes held ahead of the caller for each reader.
+constexpr size_t kSlotsPerReader = 4 * kChunk;
+constexpr size_t kNobody = static_cast<size_t>(-1);
+
+}  // namespace
+
+MessageReaders::MessageReaders(const SelectionTable& table, unsigned threads)
+    : table_(table), own_reader_(table) {
+  if (threads < 2)
+    return;
+  for (size_t i = 0; i < threads * kSlotsPerReader; ++i) slots_.push_back(std::make_unique<Slot>());
+  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+}
+
+MessageReaders::~MessageReaders() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+void MessageReaders::ReadOne(Reader& reader, const platform::OpenDirectory& dir,
+                             const std::string& name, MessageOutcome& outcome) {
+  outcome.matched.reset();
+  outcome.report.clear();
+  outcome.error = nullptr;
+  try {
+    common::OpenMessageFileIn(reader.file, dir, name);
+    ReadStoredMessage(reader.file, outcome.message);
+    reader.file.Close();
+    ReportSink report = [&outcome](std::string_view line) {
+      outcome.report.append(line);
+      outcome.report.push_back('\n');
+    };
+    outcome.matched = reader.matcher.Match(outcome.message, name, report);
+  } catch (...) {
+    reader.file.Close();
+    outcome.error = std::current_exception();
+  }
+}
+
+bool MessageReaders::CanTake() const {
+  if (!files_ || next_ >= files_->size())
+    return false;
+  size_t room = used_ + slots_.size() - next_;
+  return room >= std::min(kChunk, files_->size() - next_);
+}
+
+void MessageReaders::Work() {
+  Reader reader(table_);
+  std::unique_lock lock(mutex_);
+  while (true) {
+    ++idle_;
+    work_.wait(lock, [this] { return stop_ || CanTake(); });
+    --idle_;
+    if (stop_)
+      return;
+    size_t first = next_;
+    size_t count = std::min({kChunk, files_->size() - next_, used_ + slots_.size() - next_});
+    next_ += count;
+    ++in_flight_;
+    const platform::OpenDirectory& dir = *dir_;
+    const std::vector<std::string>& files = *files_;
+    lock.unlock();
+    for (size_t index = first; index < first + count; ++index) {
+      Slot& slot = *slots_[index % slots_.size()];
+      ReadOne(reader, dir, files[index], slot.outcome);
+      std::lock_guard slot_lock(mutex_);
+      slot.ready = true;
+      if (awaited_ == index)
+        done_.notify_one();
+    }
+    lock.lock();
+    if (--in_flight_ == 0)
+      done_.notify_one();
+  }
+}
+
+void MessageReaders::EndJob() {
+  std::unique_lock lock(mutex_);
+  // No file is taken any more; the ones being read are finished before `dir` may go.
+  if (files_)
+    next_ = files_->size();
+  done_.wait(lock, [this] { return in_flight_ == 0; });
+  files_ = nullptr;
+  dir_ = nullptr;
+  for (auto& slot : slots_) slot->ready = false;
+}
+
+void MessageReaders::ForEach(const platform::OpenDirectory& dir,
+                             const std::vector<std::string>& files, const Use& use) {
+  if (threads_.empty()) {
+    for (const std::string& name : files) {
+      ReadOne(own_reader_, dir, name, own_outcome_);
+      use(name, own_outcome_);
+    }
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    dir_ = &dir;
+    files_ = &files;
+    next_ = 0;
+    used_ = 0;
+  }
+  work_.notify_all();
+  struct JobEnd {
+    MessageReaders* readers;
+    ~JobEnd() { readers->EndJob(); }
+  } job_end{this};
+  for (size_t index = 0; index < files.size(); ++index) {
+    Slot& slot = *slots_[index % slots_.size()];
+    {
+      std::unique_lock lock(mutex_);
+      awaited_ = index;
+      done_.wait(lock, [&slot] { return slot.ready; });
+      awaited_ = kNobody;
+    }
+    use(files[index], slot.outcome);
+    bool wake;
+    {
+      std::lock_guard lock(mutex_);
+      slot.ready = false;
+      ++used_;
+      wake = idle_ > 0 && CanTake();
+    }
+    if (wake)
+      work_.notify_one();
+  }
+}
+
+}  // namespace q7files

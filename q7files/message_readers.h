@@ -1,0 +1,88 @@
+// Reading and matching the messages of one directory on several threads, while the walk
+// takes their outcomes one by one in the order of the directory's listing: what the
+// console shows and the copies made stay exactly as one thread would have them.
+#pragma once
+
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/text_file.h"
+#include "q7files/match.h"
+#include "q7files/selection.h"
+#include "q7files/stored_message.h"
+
+namespace q7files {
+
+// What reading and matching one message gave.
+struct MessageOutcome {
+  StoredMessage message;
+  std::optional<size_t> matched;  // the first selection line that the message meets in full
+  std::string report;             // its report lines, each ended by a line feed
+  std::exception_ptr error;       // the run-time error that opening or reading it ended with
+};
+
+class MessageReaders {
+ public:
+  using Use = std::function<void(const std::string& name, const MessageOutcome& outcome)>;
+
+  // `threads` readers besides the caller; with fewer than two the caller reads every
+  // message itself. The table must outlive the readers.
+  MessageReaders(const SelectionTable& table, unsigned threads);
+  ~MessageReaders();
+  MessageReaders(const MessageReaders&) = delete;
+  MessageReaders& operator=(const MessageReaders&) = delete;
+
+  // Reads and matches the files of `dir` and gives each outcome to `use`, on the calling
+  // thread, in the order of `files`. Every reader is done with `dir` when this returns,
+  // also when `use` throws.
+  void ForEach(const platform::OpenDirectory& dir, const std::vector<std::string>& files,
+               const Use& use);
+
+ private:
+  // A reader's own file and matcher, whose room serves one message after another.
+  struct Reader {
+    explicit Reader(const SelectionTable& table) : matcher(table) {}
+    platform::TextReader file;
+    MessageMatcher matcher;
+  };
+  struct Slot {
+    MessageOutcome outcome;
+    bool ready = false;
+  };
+
+  static void ReadOne(Reader& reader, const platform::OpenDirectory& dir, const std::string& name,
+                      MessageOutcome& outcome);
+  void Work();
+  bool CanTake() const;
+  void EndJob();
+
+  const SelectionTable& table_;
+  Reader own_reader_;
+  MessageOutcome own_outcome_;
+
+  std::mutex mutex_;
+  std::condition_variable work_;  // a reader waits for a message to take
+  std::condition_variable done_;  // the caller waits for the next outcome, or for the end
+  const platform::OpenDirectory* dir_ = nullptr;
+  const std::vector<std::string>* files_ = nullptr;
+  size_t next_ = 0;                           // the next file to take
+  size_t used_ = 0;                           // the files whose outcomes the caller has used
+  size_t in_flight_ = 0;                      // readers at work on files they took
+  size_t idle_ = 0;                           // readers waiting for files to take
+  size_t awaited_ = static_cast<size_t>(-1);  // the file whose outcome the caller waits for
+  bool stop_ = false;
+  // The outcomes in hand, one slot per file ahead of the caller, reused in turn: the
+  // readers run at most this far ahead, which bounds the memory held.
+  std::vector<std::unique_ptr<Slot>> slots_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace q7files
