@@ -98,16 +98,33 @@ std::string ExistingNameIn(const OpenDirectory& dir, std::string_view name) {
   return best ? *best : name_text;
 }
 
+namespace {
+
+int OpenAtRetrying(int dir_fd, const std::string& name, int flags) {
+  int fd;
+  do {
+    fd = ::openat(dir_fd, name.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
 bool OpenWriterIn(const OpenDirectory& dir, std::string_view name, FileWriter::Mode mode,
                   std::string report_name, FileWriter& writer, int& error) {
   std::string name_text(name);
   int flags = mode == FileWriter::Mode::kAppend ? O_WRONLY | O_APPEND : O_WRONLY | O_CREAT;
   if (mode == FileWriter::Mode::kCreate)
     flags |= O_TRUNC;
-  int fd;
-  do {
-    fd = ::openat(dir.fd(), name_text.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  if (mode == FileWriter::Mode::kCreateNew)
+    flags |= O_EXCL;
+  int fd = OpenAtRetrying(dir.fd(), name_text, flags);
+  // A symbolic link at the name is never written through: a file that stands there is
+  // written anew, so the link itself gives way to the new file and whatever it points at
+  // stays as it was.
+  if (fd < 0 && errno == ELOOP && mode != FileWriter::Mode::kAppend &&
+      mode != FileWriter::Mode::kCreateNew && ::unlinkat(dir.fd(), name_text.c_str(), 0) == 0)
+    fd = OpenAtRetrying(dir.fd(), name_text, O_WRONLY | O_CREAT | O_EXCL);
   if (fd < 0) {
     error = errno;
     return false;

@@ -37,8 +37,10 @@ std::string ExistingNameIn(const OpenDirectory& dir, std::string_view name);
 
 // Opens the entry `name` of the held directory for writing into `writer`: from its start
 // over what it holds (created when missing) with kOverwrite, at its end with kAppend (it
-// must exist). Reports of errors give `report_name`. False, with the errno in `error`,
-// when it cannot be opened.
+// must exist), only when missing with kCreateNew. A symbolic link at the name is never
+// followed: kOverwrite and kCreate put a new file in the link's place, the others fail.
+// Reports of errors give `report_name`. False, with the errno in `error`, when it cannot
+// be opened.
 bool OpenWriterIn(const OpenDirectory& dir, std::string_view name, FileWriter::Mode mode,
                   std::string report_name, FileWriter& writer, int& error);
 

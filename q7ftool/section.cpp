@@ -58,8 +58,9 @@ void StartSectionList(const SectionFiles& section) {
 }
 
 void EnsureDeletionList(const SectionFiles& section) {
-  platform::DirEntry existing;
-  if (platform::StatEntry(section.deletion_name, existing))
+  // Anything at the name, a link that leads nowhere included, is the list already: a
+  // new list is never made through a link.
+  if (platform::NameExists(section.deletion_name))
     return;
   ReplaceWithLines(section.deletion_name, kDeletionListHead);
 }

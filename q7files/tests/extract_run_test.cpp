@@ -234,6 +234,27 @@ TEST_F(ExtractRunTest, NamesWithBackslashesStayInTheCopyDirectory) {
   EXPECT_EQ(Copy("msys/files/sale/" + crafted)[2], "crafted");
 }
 
+// A link planted at a copy's name, leading nowhere or to a file outside, gives way to the
+// copy; nothing is written through it.
+TEST_F(ExtractRunTest, LinksAtACopysNameAreNeverWrittenThrough) {
+  Message("MSG1/A.MSG", kBulletin, {"first"});
+  Message("MSG1/B.MSG", kBulletin, {"second"});
+  fs::create_directories(root_ / "outside");
+  testkit::WriteFile(root_ / "outside/victim", "precious\r\n");
+  fs::create_symlink("../../../outside/victim", root_ / "msys/files/sale/A.MSG");
+  fs::create_symlink("../../../outside/nothing", root_ / "msys/files/sale/B.MSG");
+  Control({"PATH=c:\\msys\\files\\sale\\"});
+  testkit::RunResult result = Extract();
+  ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+  EXPECT_EQ(testkit::ReadFile(root_ / "outside/victim"), "precious\r\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root_ / "outside/nothing")));
+  for (const char* name : {"A.MSG", "B.MSG"}) {
+    EXPECT_FALSE(fs::is_symlink(root_ / "msys/files/sale" / name)) << name;
+  }
+  EXPECT_EQ(Copy("msys/files/sale/A.MSG")[2], "first");
+  EXPECT_EQ(Copy("msys/files/sale/B.MSG")[2], "second");
+}
+
 TEST_F(ExtractRunTest, EmptyTableStillWalksEverything) {
   Message("MSG1/A.MSG", kBulletin);
   testkit::WriteFile(root_ / "work/q7files.dat", "TYPE=B$\r\n");  // its only line is never used

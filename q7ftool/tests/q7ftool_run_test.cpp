@@ -345,6 +345,18 @@ TEST_F(Q7ftoolRun, UnreadableSectionSignsOffWithAccessDenied) {
 
 // The deleted message's record comes first: when the deletion list cannot take it, the
 // message file and the section list stay as they were.
+// A link that leads nowhere at the deletion list's name is never made into a list outside
+// the section: the record cannot be written, so the message stays.
+TEST_F(Q7ftoolRun, DeletionListIsNeverCreatedThroughALink) {
+  AddMessage("S", "msg002.dat", "Old", "2027-01-02 08:00:00");
+  fs::create_symlink("../../../outside/victim", section("S") / "S.del");
+  testkit::RunResult result = RunTool("2027-04-10 12:00:00");
+  EXPECT_NE(result.exit_code, 0) << result.out;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(root_ / "outside")));
+  EXPECT_TRUE(fs::is_symlink(section("S") / "S.del"));
+  EXPECT_TRUE(testkit::Exists(section("S") / "msg002.dat"));
+}
+
 TEST_F(Q7ftoolRun, NoFileErasedWithoutItsDeletionRecord) {
   AddMessage("S", "msg001.dat", "Kept", "2027-04-10 08:00:00");
   AddMessage("S", "msg002.dat", "Old", "2027-01-02 08:00:00");
