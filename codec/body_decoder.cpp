@@ -28,6 +28,7 @@ class DecodeJob : public BlockJob {
 
   DecodeJob(const BodyDecoding& decoding, size_t slots)
       : decoding_(decoding),
+        counting_(decoding.workers > 0),
         block_size_(std::max(decoding.block_size, 2 * kLongLineKept)),
         carry_(new char[block_size_]),
         blocks_(slots) {
@@ -116,6 +117,10 @@ class DecodeJob : public BlockJob {
       block.count += length + 2;
     }
     block.characters = kept;
+    // On one thread the block before has been decoded already, and its left-over bits
+    // say where this block begins: no need to count.
+    if (!counting_)
+      return;
     std::uint64_t seven_bit = 0;
     for (size_t i = 0; i < kept; ++i)
       seven_bit += static_cast<std::uint8_t>(static_cast<std::uint8_t>(raw[i] - 32) - 31) > 32;
@@ -127,7 +132,7 @@ class DecodeJob : public BlockJob {
     block.skipped = stop_ != Stop::kNone;
     if (block.skipped)
       return;
-    block.first_bit = static_cast<int>(bits_ % 8);
+    block.first_bit = counting_ ? static_cast<int>(bits_ % 8) : left_over_bits_;
     bits_ += block.bits;
     count_ += block.count;
     characters_ += block.characters;
@@ -153,6 +158,7 @@ class DecodeJob : public BlockJob {
     block.byte_count =
         decoder.TakeMany(block.raw.get(), block.characters, block.bytes.get() + kHeldBack);
     block.partial_bits = decoder.PendingBits(block.partial);
+    left_over_bits_ = block.partial_bits;
   }
 
   struct Block {
@@ -182,6 +188,7 @@ class DecodeJob : public BlockJob {
 
  private:
   const BodyDecoding& decoding_;
+  bool counting_;  // blocks are decoded at the same time: each counts its bits first
   size_t block_size_;
   std::unique_ptr<char[]> carry_;  // the start of a line that runs into the next block
   size_t carry_size_ = 0;
@@ -192,6 +199,7 @@ class DecodeJob : public BlockJob {
   Stop stop_ = Stop::kNone;
   std::string end_line_;
   std::uint64_t bits_ = 0;
+  int left_over_bits_ = 0;  // after the block decoded last, on one thread
   std::uint64_t count_ = 0;
   std::uint64_t characters_ = 0;
   char last_[2] = {0, 0};
