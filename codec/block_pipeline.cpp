@@ -3,7 +3,11 @@
 namespace z3k {
 
 BlockPipeline::BlockPipeline(BlockJob& job, size_t slots, size_t workers)
-    : job_(job), slots_(workers > 0 ? slots : 1), threaded_(workers > 0), completed_(slots_, 0) {
+    : job_(job),
+      slots_(workers > 0 ? slots : 1),
+      threaded_(workers > 0),
+      prepared_(slots_, 0),
+      completed_(slots_, 0) {
   if (!threaded_)
     return;
   threads_.emplace_back(&BlockPipeline::ReadAll, this);
@@ -19,7 +23,9 @@ void BlockPipeline::Stop() {
     std::lock_guard lock(mutex_);
     stop_ = true;
   }
-  changed_.notify_all();
+  slot_free_.notify_all();
+  work_ready_.notify_all();
+  block_done_.notify_all();
   for (std::thread& thread : threads_) thread.join();
   threads_.clear();
 }
@@ -41,9 +47,9 @@ bool BlockPipeline::Next(size_t& slot) {
   std::unique_lock lock(mutex_);
   // The block handed over last is done with: its slot may take a new block.
   released_ = handed_;
-  changed_.notify_all();
+  slot_free_.notify_one();
   size_t next_slot = handed_ % slots_;
-  changed_.wait(lock, [&] {
+  block_done_.wait(lock, [&] {
     return stop_ || completed_[next_slot] == handed_ + 1 || (input_ended_ && handed_ >= read_);
   });
   if (stop_ || completed_[next_slot] != handed_ + 1) {
@@ -61,7 +67,7 @@ void BlockPipeline::ReadAll() {
     {
       std::unique_lock lock(mutex_);
       // The slot is free once the caller is done with the block that used it before.
-      changed_.wait(lock, [&] { return stop_ || block < released_ + slots_; });
+      slot_free_.wait(lock, [&] { return stop_ || block < released_ + slots_; });
       if (stop_)
         return;
     }
@@ -81,42 +87,59 @@ void BlockPipeline::ReadAll() {
         read_error_ = error;
       }
     }
-    changed_.notify_all();
-    if (!got)
+    if (got) {
+      work_ready_.notify_one();
+    } else {
+      work_ready_.notify_all();
+      block_done_.notify_all();
       return;
+    }
   }
 }
 
+// A worker takes whatever is ready: a joined block to complete, else a read block to
+// prepare. No worker waits for one particular block: the joins are made, in order, by
+// the worker that finds the next block prepared, for as many blocks as are ready, so
+// that a worker the system has put aside holds up no one but its own block.
 void BlockPipeline::Work() {
+  std::unique_lock lock(mutex_);
   while (true) {
-    std::uint64_t block;
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stop_ || claimed_ < read_ || input_ended_; });
-      if (stop_ || claimed_ >= read_)
-        return;
-      block = claimed_++;
+    work_ready_.wait(lock, [&] {
+      return stop_ || to_complete_ < joined_ || claimed_ < read_ ||
+             (input_ended_ && claimed_ >= read_ && to_complete_ >= read_);
+    });
+    if (stop_)
+      return;
+    if (to_complete_ < joined_) {
+      std::uint64_t block = to_complete_++;
+      lock.unlock();
+      job_.Complete(block % slots_);
+      lock.lock();
+      completed_[block % slots_] = block + 1;
+      block_done_.notify_all();
+      continue;
     }
-    size_t slot = block % slots_;
-    job_.Prepare(slot);
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stop_ || joined_ == block; });
-      if (stop_)
-        return;
+    if (claimed_ < read_) {
+      std::uint64_t block = claimed_++;
+      lock.unlock();
+      job_.Prepare(block % slots_);
+      lock.lock();
+      prepared_[block % slots_] = block + 1;
+      if (!joining_) {
+        joining_ = true;
+        while (!stop_ && joined_ < claimed_ && prepared_[joined_ % slots_] == joined_ + 1) {
+          std::uint64_t next = joined_;
+          lock.unlock();
+          job_.Join(next % slots_);
+          lock.lock();
+          ++joined_;
+          work_ready_.notify_one();
+        }
+        joining_ = false;
+      }
+      continue;
     }
-    job_.Join(slot);
-    {
-      std::lock_guard lock(mutex_);
-      ++joined_;
-    }
-    changed_.notify_all();
-    job_.Complete(slot);
-    {
-      std::lock_guard lock(mutex_);
-      completed_[slot] = block + 1;
-    }
-    changed_.notify_all();
+    return;  // the input has ended and every block is taken
   }
 }
 

@@ -55,15 +55,20 @@ class BlockPipeline {
   size_t slots_;
   bool threaded_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable slot_free_;   // for the reader
+  std::condition_variable work_ready_;  // for the workers
+  std::condition_variable block_done_;  // for the caller
   bool stop_ = false;
   std::uint64_t read_ = 0;    // blocks read
   bool input_ended_ = false;  // no block comes after the read_ ones
   std::exception_ptr read_error_;
-  std::uint64_t claimed_ = 0;             // blocks that a worker has taken
+  std::uint64_t claimed_ = 0;             // blocks that a worker has taken to prepare
   std::uint64_t joined_ = 0;              // blocks joined, all in order
+  bool joining_ = false;                  // a worker is making the joins
+  std::uint64_t to_complete_ = 0;         // joined blocks that a worker has taken to complete
   std::uint64_t handed_ = 0;              // blocks handed to the caller
   std::uint64_t released_ = 0;            // blocks that the caller is done with
+  std::vector<std::uint64_t> prepared_;   // per slot: 1 + the block prepared in it
   std::vector<std::uint64_t> completed_;  // per slot: 1 + the block completed in it
   std::vector<std::thread> threads_;
 };

@@ -85,7 +85,8 @@ class EncodeJob : public BlockJob {
     // does. Positions are in bits from the block's first bit; the true coding begins
     // with the bits that the block before left on hand.
     char first[2 * kMeetWithin];
-    size_t first_count = 0;
+    size_t first_count = 0;     // every character of the bytes taken
+    size_t before_meeting = 0;  // the true characters before the meeting point
     long true_at = -truth_.PendingBits();
     long guess_at = 0;
     size_t guess_index = 0;
@@ -94,17 +95,20 @@ class EncodeJob : public BlockJob {
     while (!met && taken < std::min(block.size, kMeetWithin)) {
       char out[2];
       int count = truth_.Take(block.bytes[taken++], out);
-      for (int k = 0; k < count && !met; ++k) {
+      for (int k = 0; k < count; ++k) {
         first[first_count++] = out[k];
+        if (met)
+          continue;
         true_at += Base95Decoder::Width(out[k]);
         while (guess_at < true_at && guess_index < block.guessed)
           guess_at += Base95Decoder::Width(guessed[guess_index++]);
         met = guess_at == true_at;
+        before_meeting = first_count;
       }
     }
-    if (met && first_count <= guess_index + kHeadRoom) {
-      block.first = kHeadRoom + guess_index - first_count;
-      std::memcpy(block.chars.get() + block.first, first, first_count);
+    if (met && before_meeting <= guess_index + kHeadRoom) {
+      block.first = kHeadRoom + guess_index - before_meeting;
+      std::memcpy(block.chars.get() + block.first, first, before_meeting);
       block.end = kHeadRoom + block.guessed;
       truth_ = block.guess;
     } else {
