@@ -32,14 +32,16 @@ bool AllZero56(const std::uint8_t* p) {
 
 // Cuts one symbol from the top of a left-aligned bit window. The first six bits decide
 // the width: 31 to 63 is a six-bit symbol, anything lower takes a seventh bit, which
-// lands in bit 6 of the character's value. All of it follows from the top seven bits,
-// without branches, which random data would mispredict half of the time.
+// lands in bit 6 of the character's value. Written without branches, which random data
+// would mispredict half of the time.
 inline char CutSymbol(std::uint64_t& window, int& available) {
-  unsigned top_seven = static_cast<unsigned>(window >> 57);
-  unsigned seven = top_seven < 62 ? 1 : 0;  // the first six bits are below 31
+  constexpr std::uint64_t kSixBitsFrom31 = std::uint64_t{31} << 58;
+  std::uint64_t seven = window < kSixBitsFrom31 ? 1 : 0;
+  std::uint64_t first_six = window >> 58;
+  std::uint64_t seventh_bit = (window >> 57) & seven;
   window = (window << 6) << seven;
   available -= 6 + static_cast<int>(seven);
-  return static_cast<char>((top_seven >> 1) + 32 + ((top_seven & seven) << 6));
+  return static_cast<char>(first_six + (seventh_bit << 6) + 32);
 }
 
 // The bits a data character stands for, and their number (6 or 7). Characters outside
