@@ -10,7 +10,7 @@
 #   BUILD_DIR  a Release build of the suite (default: build-release beside bench/), e.g.
 #              cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQVX_TESTS=OFF
 #              cmake --build build-release -j6 --target z3k
-# Environment: MIB (size of the large files, default 64), RUNS (default 5), WORK_DIR
+# Environment: MIB (size of the large files, default 64), RUNS (per round, default 3), WORK_DIR
 # (default: a temporary directory, removed at the end), BEFORE (an earlier z3k binary:
 # its one-core times are measured in the same session, and z3k on one core must not be
 # slower).
@@ -20,7 +20,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build-release}" && pwd)
 z3k=$build/bin/z3k
 mib=${MIB:-64}
-runs=${RUNS:-5}
+runs=${RUNS:-3}
 before=${BEFORE:-}
 
 need() {
@@ -52,16 +52,21 @@ mawk -v size="$bytes" 'BEGIN {
   srand(42); split("QK0QVX de bulletin the packet radio station 73 mail forward and BBS of to node", w, " ")
   while (n < size) { line = ""; while (length(line) < 64) line = line w[int(rand() * 15) + 1] " "
     printf "%s\r\n", line; n += length(line) + 2 }
-}' | head -c "$bytes" >text.bin
+}' >text.long
+# Cut apart from the pipe: head closing it early would fail the run under pipefail.
+head -c "$bytes" text.long >text.bin
+rm -f text.long
 head -c 10240 /dev/urandom >small.bin
 
 # ---------------------------------------------------------------------------------------
 # Helpers
 
-# The median time in seconds of a named command in a hyperfine CSV export (command, mean,
-# stddev, median, ...): on a shared machine it moves less with other work than the mean.
+# The median time in seconds of a named command over the rounds of a measurement, from
+# hyperfine's CSV exports (command, mean, stddev, median, ...): on a shared machine it
+# moves less with other work than the mean.
 median_of() {  # median_of CSV NAME
-  mawk -F, -v name="$2" '$1 == name { print $4 }' "$1"
+  cat "$1".round*.csv | mawk -F, -v name="$2" '$1 == name { print $4 }' | sort -g |
+    mawk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
 ratio() {  # ratio A B
@@ -97,12 +102,24 @@ one_core="taskset -c 0"
 # ---------------------------------------------------------------------------------------
 # Runs
 
-# One hyperfine session over the commands, given as hyperfine's -n NAME COMMAND.
+# hyperfine over the commands, given as its -n NAME COMMAND, in three rounds, the order
+# of the commands turned round each time, so that a change in the machine's load falls
+# on all of them alike.
+hyperfine_options=(--runs "$runs" --warmup 1)
 measure() {  # measure CSV PREPARE [-n NAME COMMAND]...
-  local csv=$1 prepare=$2
+  local csv=$1 prepare=$2 round
   shift 2
-  hyperfine --style basic --runs "$runs" --warmup 1 --export-csv "$csv" --prepare "$prepare" \
-    "$@" >/dev/null
+  local -a forward=("$@") backward=()
+  local i
+  for ((i = ${#forward[@]} - 3; i >= 0; i -= 3)); do
+    backward+=("${forward[i]}" "${forward[i + 1]}" "${forward[i + 2]}")
+  done
+  for round in 1 2 3; do
+    local -a order=("${forward[@]}")
+    [ $round = 2 ] && order=("${backward[@]}")
+    hyperfine --style basic "${hyperfine_options[@]}" --export-csv "$csv.round$round.csv" \
+      --prepare "$prepare" "${order[@]}" >/dev/null
+  done
 }
 
 bench_kind() {  # bench_kind KIND: encode and decode of KIND.bin
@@ -175,9 +192,8 @@ bench_small() {
     -n "z3k on 1 core" "$one_core $z3k E small.bin Y out-small"
     -n "base64 on 1 core" "$one_core base64 small.bin")
   [ -n "$before" ] && cmds+=(-n "before on 1 core" "$one_core $before E small.bin Y old-small")
-  hyperfine -N --output=./small.out --style basic --runs $((runs * 40)) --warmup 20 \
-    --export-csv small.csv --prepare 'rm -f out-small/SMALL.Z3K old-small/SMALL.Z3K' \
-    "${cmds[@]}" >/dev/null
+  hyperfine_options=(-N --output=./small.out --runs $((runs * 15)) --warmup 10)
+  measure small.csv 'rm -f out-small/SMALL.Z3K old-small/SMALL.Z3K' "${cmds[@]}"
   local z3k_t b64_t z3k_1 b64_1
   z3k_t=$(median_of small.csv z3k)
   b64_t=$(median_of small.csv base64)

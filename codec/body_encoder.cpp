@@ -16,10 +16,11 @@ constexpr size_t kLineWidth = 71;
 constexpr size_t kMaxWorkers = 6;
 // Room before a block's characters for the true first symbols, which may be a few more
 // than the guessed ones they replace.
-constexpr size_t kHeadRoom = 64;
+constexpr size_t kHeadRoom = 256;
 // How far into a block the true coding looks for a guessed boundary before it gives up
-// and encodes the whole block again.
-constexpr size_t kMeetWithin = 96;
+// and encodes the whole block again. Random data meets within a few dozen bytes, text
+// now and then only after a hundred or more; runs of zeros never meet.
+constexpr size_t kMeetWithin = 1024;
 
 // Copies characters into lines of 71, each ended with CR LF; `column` is the number of
 // characters already on the current line, before and after. Returns the bytes written.
