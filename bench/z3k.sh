@@ -10,7 +10,8 @@
 #   BUILD_DIR  a Release build of the suite (default: build-release beside bench/), e.g.
 #              cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQVX_TESTS=OFF
 #              cmake --build build-release -j6 --target z3k
-# Environment: MIB (size of the large files, default 64), RUNS (per round, default 3), WORK_DIR
+# Environment: MIB (size of the large files, default 64), ROUNDS (default 5) and RUNS
+# per round (default 2), WORK_DIR
 # (default: a temporary directory, removed at the end), BEFORE (an earlier z3k binary:
 # its one-core times are measured in the same session, and z3k on one core must not be
 # slower).
@@ -20,7 +21,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build-release}" && pwd)
 z3k=$build/bin/z3k
 mib=${MIB:-64}
-runs=${RUNS:-3}
+runs=${RUNS:-2}
+rounds=${ROUNDS:-5}
 before=${BEFORE:-}
 
 need() {
@@ -102,10 +104,10 @@ one_core="taskset -c 0"
 # ---------------------------------------------------------------------------------------
 # Runs
 
-# hyperfine over the commands, given as its -n NAME COMMAND, in three rounds, the order
-# of the commands turned round each time, so that a change in the machine's load falls
-# on all of them alike.
-hyperfine_options=(--runs "$runs" --warmup 1)
+# hyperfine over the commands, given as its -n NAME COMMAND, in short rounds, the order
+# of the commands turned round every other time, so that a change in the machine's load
+# falls on all of them alike.
+hyperfine_options=(--runs "$runs" --warmup 0)
 measure() {  # measure CSV PREPARE [-n NAME COMMAND]...
   local csv=$1 prepare=$2 round
   shift 2
@@ -114,9 +116,9 @@ measure() {  # measure CSV PREPARE [-n NAME COMMAND]...
   for ((i = ${#forward[@]} - 3; i >= 0; i -= 3)); do
     backward+=("${forward[i]}" "${forward[i + 1]}" "${forward[i + 2]}")
   done
-  for round in 1 2 3; do
+  for ((round = 1; round <= rounds; round++)); do
     local -a order=("${forward[@]}")
-    [ $round = 2 ] && order=("${backward[@]}")
+    ((round % 2 == 0)) && order=("${backward[@]}")
     hyperfine --style basic "${hyperfine_options[@]}" --export-csv "$csv.round$round.csv" \
       --prepare "$prepare" "${order[@]}" >/dev/null
   done
@@ -192,7 +194,7 @@ bench_small() {
     -n "z3k on 1 core" "$one_core $z3k E small.bin Y out-small"
     -n "base64 on 1 core" "$one_core base64 small.bin")
   [ -n "$before" ] && cmds+=(-n "before on 1 core" "$one_core $before E small.bin Y old-small")
-  hyperfine_options=(-N --output=./small.out --runs $((runs * 15)) --warmup 10)
+  hyperfine_options=(-N --output=./small.out --runs $((runs * 20)) --warmup 10)
   measure small.csv 'rm -f out-small/SMALL.Z3K old-small/SMALL.Z3K' "${cmds[@]}"
   local z3k_t b64_t z3k_1 b64_1
   z3k_t=$(median_of small.csv z3k)
