@@ -13,8 +13,7 @@
 # Environment: MIB (size of the large files, default 64), ROUNDS (default 5) and RUNS
 # per round (default 2), WORK_DIR
 # (default: a temporary directory, removed at the end), BEFORE (an earlier z3k binary:
-# its one-core times are measured in the same session, and z3k on one core must not be
-# slower).
+# it and z3k run in turn on one core, and z3k must not be slower).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -137,7 +136,6 @@ bench_kind() {  # bench_kind KIND: encode and decode of KIND.bin
     -n base64 "base64 $file > $kind.b64"
     -n "z3k on 1 core" "$one_core $z3k E $file Y out-$kind"
     -n "base64 on 1 core" "$one_core base64 $file > $kind.b64")
-  [ -n "$before" ] && enc+=(-n "before on 1 core" "$one_core $before E $file Y old-$kind")
   measure "enc-$kind.csv" "rm -f out-$kind/$upper.Z3K old-$kind/$upper.Z3K $kind.b64" "${enc[@]}"
   # The runs of each command removed the others' outputs: make them once more.
   "$z3k" E "$file" Y "out-$kind" >/dev/null
@@ -147,7 +145,6 @@ bench_kind() {  # bench_kind KIND: encode and decode of KIND.bin
     -n "base64 -d" "base64 -d $kind.b64 > $kind.from-b64"
     -n "z3k on 1 core" "$one_core $z3k D out-$kind/$upper.Z3K Y back-$kind"
     -n "base64 -d on 1 core" "$one_core base64 -d $kind.b64 > $kind.from-b64")
-  [ -n "$before" ] && dec+=(-n "before on 1 core" "$one_core $before D out-$kind/$upper.Z3K Y old-$kind")
   measure "dec-$kind.csv" "rm -f back-$kind/$upper.BIN old-$kind/$upper.BIN $kind.from-b64" "${dec[@]}"
   "$z3k" D "out-$kind/$upper.Z3K" Y "back-$kind" >/dev/null
   cmp "$file" "back-$kind/$upper.BIN" || { echo "z3k.sh: $kind did not come back" >&2; exit 1; }
@@ -157,7 +154,7 @@ bench_kind() {  # bench_kind KIND: encode and decode of KIND.bin
       { echo "z3k.sh: the encoded $kind differs from the earlier z3k's" >&2; exit 1; }
   fi
 
-  local op csv peer z3k_t peer_t z3k_1 peer_1 before_1
+  local op csv peer z3k_t peer_t z3k_1 peer_1
   for op in encode decode; do
     csv=enc-$kind.csv peer=base64
     [ $op = decode ] && csv=dec-$kind.csv peer="base64 -d"
@@ -173,14 +170,57 @@ bench_kind() {  # bench_kind KIND: encode and decode of KIND.bin
     fi
     inform "$op, 1 core: z3k / $peer MB/s" "$(mbps "$size" "$z3k_1")/$(mbps "$size" "$peer_1")" ""
     inform "$op throughput / $peer on 1 core" "$(ratio "$peer_1" "$z3k_1")" x
-    if [ -n "$before" ]; then
-      before_1=$(median_of "$csv" "before on 1 core")
-      report "$op time / before on 1 core" "$(ratio "$z3k_1" "$before_1")" 1.0 x
-    fi
   done
+  [ -n "$before" ] && compare_before "$kind"
   rm -f "back-$kind/$upper.BIN"
   report "peak memory, encode" "$(peak_kib "$z3k" E "$file" Y "out-$kind")" 16384 KiB
   report "peak memory, decode" "$(peak_kib "$z3k" D "out-$kind/$upper.Z3K" Y "back-$kind")" 16384 KiB
+}
+
+# The run time of one command in nanoseconds.
+nanoseconds() {  # nanoseconds COMMAND...
+  local start
+  start=$(date +%s%N)
+  "$@" >/dev/null
+  echo $(($(date +%s%N) - start))
+}
+
+median_line() { sort -g | mawk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# z3k against the earlier z3k on one core, one run of each in turn, so that both see the
+# same load: the medians of seven pairs.
+compare_before() {  # compare_before KIND
+  local kind=$1 upper i
+  upper=$(echo "$1" | tr a-z A-Z)
+  : >now-enc.txt
+  : >then-enc.txt
+  : >now-dec.txt
+  : >then-dec.txt
+  for i in 1 2 3 4 5 6 7; do
+    rm -f "out-$kind/$upper.Z3K" "old-$kind/$upper.Z3K"
+    nanoseconds $one_core "$z3k" E "$kind.bin" Y "out-$kind" >>now-enc.txt
+    nanoseconds $one_core "$before" E "$kind.bin" Y "old-$kind" >>then-enc.txt
+    rm -f "back-$kind/$upper.BIN" "old-$kind/$upper.BIN"
+    nanoseconds $one_core "$z3k" D "out-$kind/$upper.Z3K" Y "back-$kind" >>now-dec.txt
+    nanoseconds $one_core "$before" D "out-$kind/$upper.Z3K" Y "old-$kind" >>then-dec.txt
+  done
+  report "encode time / before, 1 core, in turn" \
+    "$(ratio "$(median_line <now-enc.txt)" "$(median_line <then-enc.txt)")" 1.0 x
+  report "decode time / before, 1 core, in turn" \
+    "$(ratio "$(median_line <now-dec.txt)" "$(median_line <then-dec.txt)")" 1.0 x
+}
+
+compare_before_small() {
+  local i
+  : >now-small.txt
+  : >then-small.txt
+  for i in $(seq 1 41); do
+    rm -f out-small/SMALL.Z3K old-small/SMALL.Z3K
+    nanoseconds $one_core "$z3k" E small.bin Y out-small >>now-small.txt
+    nanoseconds $one_core "$before" E small.bin Y old-small >>then-small.txt
+  done
+  report "10 KiB encode time / before, 1 core, in turn" \
+    "$(ratio "$(median_line <now-small.txt)" "$(median_line <then-small.txt)")" 1.0 x
 }
 
 bench_small() {
@@ -193,7 +233,6 @@ bench_small() {
     -n base64 "base64 small.bin"
     -n "z3k on 1 core" "$one_core $z3k E small.bin Y out-small"
     -n "base64 on 1 core" "$one_core base64 small.bin")
-  [ -n "$before" ] && cmds+=(-n "before on 1 core" "$one_core $before E small.bin Y old-small")
   hyperfine_options=(-N --output=./small.out --runs $((runs * 20)) --warmup 10)
   measure small.csv 'rm -f out-small/SMALL.Z3K old-small/SMALL.Z3K' "${cmds[@]}"
   local z3k_t b64_t z3k_1 b64_1
@@ -204,9 +243,8 @@ bench_small() {
   inform "encode z3k / base64 ms" "$(mawk -v a="$z3k_t" -v b="$b64_t" 'BEGIN { printf "%.2f/%.2f", a * 1000, b * 1000 }')" ""
   report "10 KiB encode time / base64" "$(ratio "$z3k_t" "$b64_t")" 1.3 x
   report "10 KiB encode time / base64 on 1 core" "$(ratio "$z3k_1" "$b64_1")" 1.3 x
-  if [ -n "$before" ]; then
-    report "10 KiB encode time / before on 1 core" "$(ratio "$z3k_1" "$(median_of small.csv "before on 1 core")")" 1.0 x
-  fi
+  [ -n "$before" ] && compare_before_small
+  return 0
 }
 
 for kind in random text zeros; do bench_kind "$kind"; done
