@@ -158,7 +158,8 @@ class DecodeJob : public BlockJob {
     block.byte_count =
         decoder.TakeMany(block.raw.get(), block.characters, block.bytes.get() + kHeldBack);
     block.partial_bits = decoder.PendingBits(block.partial);
-    left_over_bits_ = block.partial_bits;
+    if (!counting_)
+      left_over_bits_ = block.partial_bits;
   }
 
   struct Block {
