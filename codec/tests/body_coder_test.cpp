@@ -282,6 +282,7 @@ std::vector<TextCase> TextCases() {
   const std::string mixed = ReferenceBody(Mixed(30000, 5));
   const std::string first = random.substr(0, 73 * 40);
   const std::string longest = std::string(5000, 'x');
+  const std::string far = ReferenceBody(Random(90000, 6));
   return {
       {"Random", random + kEnd},
       {"Zeros", zeros + kEnd},
@@ -300,6 +301,9 @@ std::vector<TextCase> TextCases() {
       {"LastLineWithoutLineEnd", first + "ABC"},
       {"CtrlZInTheBody", first + "AB\x1a" + first + kEnd},
       {"CtrlZAfterTheEnd", first + kEnd + "\x1a" + random},
+      // Past the line reader's first buffer, where the block reader looks for it itself.
+      {"CtrlZFarIntoTheBody", far.substr(0, 100001) + "\x1a" + far.substr(100001) + kEnd},
+      {"LongLineFarIntoTheBody", far.substr(0, 90000) + longest + longest + far + kEnd},
       {"EmptyFirstBodyLine", "\r\n" + first + kEnd},
       {"EmptyFirstLineThenEnd", "\r\n" + kEnd},
       {"NothingAfterTheHeader", ""},
