@@ -1,33 +1,38 @@
 #!/usr/bin/env bash
-# Speed and memory of z3k encode and decode against coreutils base64 and sharutils
-# uuencode/uudecode, all run in the same hyperfine session on the same files: 64 MiB of
-# random bytes, of text and of zeros, and a 10 KiB file for the start-up cost. Not a
-# test: it prints the times, the ratios, the output sizes, the peak memory and whether
-# each target is met, from the median times. Every run writes a new output file, as
-# base64 > file does.
+# Speed and memory of z3k encode and decode against coreutils base64, all run in the same
+# hyperfine session on the same files: 64 MiB of random bytes, of text and of zeros, and a
+# 10 KiB file for the start-up cost. Every row is measured twice: as the machine gives it,
+# and on one core (taskset -c 0, where z3k starts no threads). Not a test: it prints the
+# times, the ratios, the peak memory and whether each target is met, from the median
+# times. Every run writes a new output file, as base64 > file does.
 #
 # Usage: bench/z3k.sh [BUILD_DIR]
 #   BUILD_DIR  a Release build of the suite (default: build-release beside bench/), e.g.
 #              cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQVX_TESTS=OFF
 #              cmake --build build-release -j6 --target z3k
-# Environment: MIB (size of the large files, default 64), RUNS (default 10), WORK_DIR
-# (default: a temporary directory, removed at the end).
+# Environment: MIB (size of the large files, default 64), ROUNDS (default 5) and RUNS
+# per round (default 2), WORK_DIR
+# (default: a temporary directory, removed at the end), BEFORE (an earlier z3k binary:
+# it and z3k run in turn on one core, and z3k must not be slower).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build-release}" && pwd)
 z3k=$build/bin/z3k
 mib=${MIB:-64}
-runs=${RUNS:-10}
+runs=${RUNS:-2}
+rounds=${ROUNDS:-5}
+before=${BEFORE:-}
 
 need() {
   command -v "$1" >/dev/null 2>&1 || { echo "z3k.sh: $1 is needed ($2)" >&2; exit 1; }
 }
 need hyperfine "apt-get install -y hyperfine"
-need uuencode "apt-get install -y sharutils"
 need mawk "apt-get install -y mawk"
+need taskset "apt-get install -y util-linux"
 [ -x /usr/bin/time ] || { echo "z3k.sh: /usr/bin/time is needed (apt-get install -y time)" >&2; exit 1; }
 [ -x "$z3k" ] || { echo "z3k.sh: no $z3k; build z3k first" >&2; exit 1; }
+[ -z "$before" ] || [ -x "$before" ] || { echo "z3k.sh: BEFORE=$before is not a program" >&2; exit 1; }
 
 if [ -n "${WORK_DIR:-}" ]; then
   work=$WORK_DIR
@@ -38,6 +43,7 @@ else
 fi
 cd "$work"
 
+echo "load before: $(uptime)"
 bytes=$((mib * 1024 * 1024))
 echo "Making the files ($mib MiB each) in $work"
 head -c "$bytes" /dev/urandom >random.bin
@@ -47,20 +53,25 @@ mawk -v size="$bytes" 'BEGIN {
   srand(42); split("QK0QVX de bulletin the packet radio station 73 mail forward and BBS of to node", w, " ")
   while (n < size) { line = ""; while (length(line) < 64) line = line w[int(rand() * 15) + 1] " "
     printf "%s\r\n", line; n += length(line) + 2 }
-}' | head -c "$bytes" >text.bin
+}' >text.long
+# Cut apart from the pipe: head closing it early would fail the run under pipefail.
+head -c "$bytes" text.long >text.bin
+rm -f text.long
 head -c 10240 /dev/urandom >small.bin
 
 # ---------------------------------------------------------------------------------------
 # Helpers
 
-# The median time in seconds of a named command in a hyperfine CSV export (command, mean,
-# stddev, median, ...): on a shared machine it moves less with other work than the mean.
+# The median time in seconds of a named command over the rounds of a measurement, from
+# hyperfine's CSV exports (command, mean, stddev, median, ...): on a shared machine it
+# moves less with other work than the mean.
 median_of() {  # median_of CSV NAME
-  mawk -F, -v name="$2" '$1 == name { print $4 }' "$1"
+  cat "$1".round*.csv | mawk -F, -v name="$2" '$1 == name { print $4 }' | sort -g |
+    mawk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
 ratio() {  # ratio A B
-  mawk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'
+  mawk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
 }
 
 mbps() {  # mbps BYTES SECONDS
@@ -73,7 +84,11 @@ report() {  # report LABEL VALUE LIMIT UNIT [ge]: "met" when VALUE <= LIMIT (>= 
     'BEGIN { ok = (ge == "ge") ? (v >= l) : (v <= l); print ok ? "met" : "MISSED" }')
   local sign="<="
   [ "${5:-}" = ge ] && sign=">="
-  printf '  %-40s %10s %-5s (target %s %s) %s\n' "$1" "$2" "$4" "$sign" "$3" "$verdict"
+  printf '  %-44s %8s %-4s (target %s %s) %s\n' "$1" "$2" "$4" "$sign" "$3" "$verdict"
+}
+
+inform() {  # inform LABEL VALUE UNIT: a figure without a target
+  printf '  %-44s %8s %-4s\n' "$1" "$2" "$3"
 }
 
 peak_kib() {  # peak_kib COMMAND...: peak resident memory of one run, in KiB
@@ -83,74 +98,158 @@ peak_kib() {  # peak_kib COMMAND...: peak resident memory of one run, in KiB
 
 size_of() { stat -c %s "$1"; }
 
+one_core="taskset -c 0"
+
 # ---------------------------------------------------------------------------------------
 # Runs
 
+# hyperfine over the commands, given as its -n NAME COMMAND, in short rounds, the order
+# of the commands turned round every other time, so that a change in the machine's load
+# falls on all of them alike.
+hyperfine_options=(--runs "$runs" --warmup 0)
+measure() {  # measure CSV PREPARE [-n NAME COMMAND]...
+  local csv=$1 prepare=$2 round
+  shift 2
+  local -a forward=("$@") backward=()
+  local i
+  for ((i = ${#forward[@]} - 3; i >= 0; i -= 3)); do
+    backward+=("${forward[i]}" "${forward[i + 1]}" "${forward[i + 2]}")
+  done
+  for ((round = 1; round <= rounds; round++)); do
+    local -a order=("${forward[@]}")
+    ((round % 2 == 0)) && order=("${backward[@]}")
+    hyperfine --style basic "${hyperfine_options[@]}" --export-csv "$csv.round$round.csv" \
+      --prepare "$prepare" "${order[@]}" >/dev/null
+  done
+}
+
 bench_kind() {  # bench_kind KIND: encode and decode of KIND.bin
-  local kind=$1 file=$1.bin upper
+  local kind=$1 file=$1.bin upper size
   # shellcheck disable=SC2018,SC2019 # z3k upper-cases the ASCII letters of a name, no others
   upper=$(echo "$1" | tr a-z A-Z)
-  rm -rf "out-$kind" "back-$kind"
-  mkdir -p "out-$kind" "back-$kind"
+  size=$(size_of "$file")
+  rm -rf "out-$kind" "back-$kind" "old-$kind"
+  mkdir -p "out-$kind" "back-$kind" "old-$kind"
   echo
-  echo "== $kind ($(size_of "$file") bytes)"
+  echo "== $kind ($size bytes)"
 
-  hyperfine --style basic --runs "$runs" --warmup 2 --export-csv "enc-$kind.csv" \
-    --prepare "rm -f out-$kind/$upper.Z3K $kind.b64 $kind.uu" \
-    -n z3k "$z3k E $file Y out-$kind" \
-    -n base64 "base64 $file > $kind.b64" \
-    -n uuencode "uuencode $file $file > $kind.uu" >/dev/null
+  local -a enc=(-n z3k "$z3k E $file Y out-$kind"
+    -n base64 "base64 $file > $kind.b64"
+    -n "z3k on 1 core" "$one_core $z3k E $file Y out-$kind"
+    -n "base64 on 1 core" "$one_core base64 $file > $kind.b64")
+  measure "enc-$kind.csv" "rm -f out-$kind/$upper.Z3K old-$kind/$upper.Z3K $kind.b64" "${enc[@]}"
   # The runs of each command removed the others' outputs: make them once more.
   "$z3k" E "$file" Y "out-$kind" >/dev/null
   base64 "$file" >"$kind.b64"
-  uuencode "$file" "$file" >"$kind.uu"
-  hyperfine --style basic --runs "$runs" --warmup 2 --export-csv "dec-$kind.csv" \
-    --prepare "rm -f back-$kind/$upper.BIN $kind.from-b64 $kind.from-uu" \
-    -n z3k "$z3k D out-$kind/$upper.Z3K Y back-$kind" \
-    -n 'base64 -d' "base64 -d $kind.b64 > $kind.from-b64" \
-    -n uudecode "uudecode -o $kind.from-uu $kind.uu" >/dev/null
+
+  local -a dec=(-n z3k "$z3k D out-$kind/$upper.Z3K Y back-$kind"
+    -n "base64 -d" "base64 -d $kind.b64 > $kind.from-b64"
+    -n "z3k on 1 core" "$one_core $z3k D out-$kind/$upper.Z3K Y back-$kind"
+    -n "base64 -d on 1 core" "$one_core base64 -d $kind.b64 > $kind.from-b64")
+  measure "dec-$kind.csv" "rm -f back-$kind/$upper.BIN old-$kind/$upper.BIN $kind.from-b64" "${dec[@]}"
   "$z3k" D "out-$kind/$upper.Z3K" Y "back-$kind" >/dev/null
   cmp "$file" "back-$kind/$upper.BIN" || { echo "z3k.sh: $kind did not come back" >&2; exit 1; }
+  if [ -n "$before" ]; then
+    "$before" E "$file" Y "old-$kind" >/dev/null
+    cmp "out-$kind/$upper.Z3K" "old-$kind/$upper.Z3K" ||
+      { echo "z3k.sh: the encoded $kind differs from the earlier z3k's" >&2; exit 1; }
+  fi
 
-  local z3k_enc b64_enc uu_enc z3k_dec b64_dec uu_dec size
-  z3k_enc=$(median_of "enc-$kind.csv" z3k)
-  b64_enc=$(median_of "enc-$kind.csv" base64)
-  uu_enc=$(median_of "enc-$kind.csv" uuencode)
-  z3k_dec=$(median_of "dec-$kind.csv" z3k)
-  b64_dec=$(median_of "dec-$kind.csv" 'base64 -d')
-  uu_dec=$(median_of "dec-$kind.csv" uudecode)
-  size=$(size_of "$file")
-  printf '  %-10s %10s %10s %10s\n' "MB/s" z3k base64 uu
-  printf '  %-10s %10s %10s %10s\n' encode "$(mbps "$size" "$z3k_enc")" \
-    "$(mbps "$size" "$b64_enc")" "$(mbps "$size" "$uu_enc")"
-  printf '  %-10s %10s %10s %10s\n' decode "$(mbps "$size" "$z3k_dec")" \
-    "$(mbps "$size" "$b64_dec")" "$(mbps "$size" "$uu_dec")"
-  printf '  %-10s %10s %10s %10s\n' "out bytes" "$(size_of "out-$kind/$upper.Z3K")" \
-    "$(size_of "$kind.b64")" "$(size_of "$kind.uu")"
-  report "encode throughput / base64" "$(ratio "$b64_enc" "$z3k_enc")" 0.6 x ge
-  report "decode throughput / base64 -d" "$(ratio "$b64_dec" "$z3k_dec")" 2 x ge
-  report "encode throughput / uuencode" "$(ratio "$uu_enc" "$z3k_enc")" 0 x ge
-  report "decode throughput / uudecode" "$(ratio "$uu_dec" "$z3k_dec")" 0 x ge
+  local op csv peer z3k_t peer_t z3k_1 peer_1
+  for op in encode decode; do
+    csv=enc-$kind.csv peer=base64
+    [ $op = decode ] && csv=dec-$kind.csv peer="base64 -d"
+    z3k_t=$(median_of "$csv" z3k)
+    peer_t=$(median_of "$csv" "$peer")
+    z3k_1=$(median_of "$csv" "z3k on 1 core")
+    peer_1=$(median_of "$csv" "$peer on 1 core")
+    inform "$op z3k / $peer MB/s" "$(mbps "$size" "$z3k_t")/$(mbps "$size" "$peer_t")" ""
+    if [ $op = encode ]; then
+      report "encode throughput / base64" "$(ratio "$peer_t" "$z3k_t")" 2 x ge
+    else
+      report "decode throughput / base64 -d" "$(ratio "$peer_t" "$z3k_t")" 3 x ge
+    fi
+    inform "$op, 1 core: z3k / $peer MB/s" "$(mbps "$size" "$z3k_1")/$(mbps "$size" "$peer_1")" ""
+    inform "$op throughput / $peer on 1 core" "$(ratio "$peer_1" "$z3k_1")" x
+  done
+  [ -n "$before" ] && compare_before "$kind"
   rm -f "back-$kind/$upper.BIN"
-  report "peak memory, encode" "$(peak_kib "$z3k" E "$file" Y "out-$kind")" 8192 KiB
-  report "peak memory, decode" "$(peak_kib "$z3k" D "out-$kind/$upper.Z3K" Y "back-$kind")" 8192 KiB
+  report "peak memory, encode" "$(peak_kib "$z3k" E "$file" Y "out-$kind")" 16384 KiB
+  report "peak memory, decode" "$(peak_kib "$z3k" D "out-$kind/$upper.Z3K" Y "back-$kind")" 16384 KiB
+}
+
+# The run time of one command in nanoseconds.
+nanoseconds() {  # nanoseconds COMMAND...
+  local start
+  start=$(date +%s%N)
+  "$@" >/dev/null
+  echo $(($(date +%s%N) - start))
+}
+
+median_line() { sort -g | mawk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# z3k against the earlier z3k on one core, one run of each in turn, so that both see the
+# same load: the medians of seven pairs.
+compare_before() {  # compare_before KIND
+  local kind=$1 upper i
+  # shellcheck disable=SC2018,SC2019 # z3k upper-cases the ASCII letters of a name, no others
+  upper=$(echo "$1" | tr a-z A-Z)
+  : >now-enc.txt
+  : >then-enc.txt
+  : >now-dec.txt
+  : >then-dec.txt
+  for i in 1 2 3 4 5 6 7; do
+    rm -f "out-$kind/$upper.Z3K" "old-$kind/$upper.Z3K"
+    nanoseconds taskset -c 0 "$z3k" E "$kind.bin" Y "out-$kind" >>now-enc.txt
+    nanoseconds taskset -c 0 "$before" E "$kind.bin" Y "old-$kind" >>then-enc.txt
+    rm -f "back-$kind/$upper.BIN" "old-$kind/$upper.BIN"
+    nanoseconds taskset -c 0 "$z3k" D "out-$kind/$upper.Z3K" Y "back-$kind" >>now-dec.txt
+    nanoseconds taskset -c 0 "$before" D "out-$kind/$upper.Z3K" Y "old-$kind" >>then-dec.txt
+  done
+  report "encode time / before, 1 core, in turn" \
+    "$(ratio "$(median_line <now-enc.txt)" "$(median_line <then-enc.txt)")" 1.0 x
+  report "decode time / before, 1 core, in turn" \
+    "$(ratio "$(median_line <now-dec.txt)" "$(median_line <then-dec.txt)")" 1.0 x
+}
+
+compare_before_small() {
+  local i
+  : >now-small.txt
+  : >then-small.txt
+  for i in $(seq 1 41); do
+    rm -f out-small/SMALL.Z3K old-small/SMALL.Z3K
+    nanoseconds taskset -c 0 "$z3k" E small.bin Y out-small >>now-small.txt
+    nanoseconds taskset -c 0 "$before" E small.bin Y old-small >>then-small.txt
+  done
+  report "10 KiB encode time / before, 1 core, in turn" \
+    "$(ratio "$(median_line <now-small.txt)" "$(median_line <then-small.txt)")" 1.0 x
 }
 
 bench_small() {
-  rm -rf out-small && mkdir out-small
+  rm -rf out-small old-small && mkdir out-small old-small
   echo
   echo "== small (10240 bytes): start-up and buffers"
-  hyperfine --style basic --runs $((runs * 20)) --warmup 20 --export-csv small.csv \
-    --prepare 'rm -f out-small/SMALL.Z3K small.b64' \
-    -n z3k "$z3k E small.bin Y out-small" \
-    -n base64 "base64 small.bin > small.b64" >/dev/null
-  local z3k_small b64_small
-  z3k_small=$(median_of small.csv z3k)
-  b64_small=$(median_of small.csv base64)
-  printf '  encode: z3k %.2f ms, base64 %.2f ms\n' "$(mawk -v s="$z3k_small" 'BEGIN { print s * 1000 }')" \
-    "$(mawk -v s="$b64_small" 'BEGIN { print s * 1000 }')"
-  report "10 KiB encode time / base64" "$(ratio "$z3k_small" "$b64_small")" 1.5 x
+  # Without a shell, which would cost as much as the work: base64's output and z3k's
+  # console lines go to one file.
+  local -a cmds=(-n z3k "$z3k E small.bin Y out-small"
+    -n base64 "base64 small.bin"
+    -n "z3k on 1 core" "$one_core $z3k E small.bin Y out-small"
+    -n "base64 on 1 core" "$one_core base64 small.bin")
+  hyperfine_options=(-N --output=./small.out --runs $((runs * 20)) --warmup 10)
+  measure small.csv 'rm -f out-small/SMALL.Z3K old-small/SMALL.Z3K' "${cmds[@]}"
+  local z3k_t b64_t z3k_1 b64_1
+  z3k_t=$(median_of small.csv z3k)
+  b64_t=$(median_of small.csv base64)
+  z3k_1=$(median_of small.csv "z3k on 1 core")
+  b64_1=$(median_of small.csv "base64 on 1 core")
+  inform "encode z3k / base64 ms" "$(mawk -v a="$z3k_t" -v b="$b64_t" 'BEGIN { printf "%.2f/%.2f", a * 1000, b * 1000 }')" ""
+  report "10 KiB encode time / base64" "$(ratio "$z3k_t" "$b64_t")" 1.3 x
+  report "10 KiB encode time / base64 on 1 core" "$(ratio "$z3k_1" "$b64_1")" 1.3 x
+  [ -n "$before" ] && compare_before_small
+  return 0
 }
 
 for kind in random text zeros; do bench_kind "$kind"; done
 bench_small
+echo
+echo "load after: $(uptime)"

@@ -20,6 +20,16 @@ void StoreBigEndian64(std::uint8_t* p, std::uint64_t v) {
   std::memcpy(p, &v, sizeof v);
 }
 
+bool AllZero56(const std::uint8_t* p) {
+  std::uint64_t any = 0;
+  for (int k = 0; k < 7; ++k) {
+    std::uint64_t v;
+    std::memcpy(&v, p + 8 * k, sizeof v);
+    any |= v;
+  }
+  return any == 0;
+}
+
 // Cuts one symbol from the top of a left-aligned bit window. The first six bits decide
 // the width: 31 to 63 is a six-bit symbol, anything lower takes a seventh bit, which
 // lands in bit 6 of the character's value. Written without branches, which random data
@@ -134,6 +144,14 @@ size_t Base95Encoder::TakeMany(const std::uint8_t* bytes, size_t size, char* out
         bit_count_ ? static_cast<std::uint64_t>(accumulator_) << (64 - bit_count_) : 0;
     int available = bit_count_;
     while (i + 8 <= size) {
+      // A run of zero bits is all seven-bit symbols of value 0: while the bits on hand are
+      // zeros, every 56 zero bytes that follow are 64 spaces, and the same zeros are left
+      // on hand.
+      while (window == 0 && i + 64 <= size && AllZero56(bytes + i)) {
+        std::memset(out + written, ' ', 64);
+        written += 64;
+        i += 56;
+      }
       window |= LoadBigEndian64(bytes + i) >> available;
       int whole_bytes = (64 - available) >> 3;
       i += static_cast<size_t>(whole_bytes);

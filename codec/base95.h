@@ -25,6 +25,8 @@ class Base95Encoder {
   size_t TakeMany(const std::uint8_t* bytes, size_t size, char* out);
   // Writes the two trailer characters.
   void Finish(char* out) const;
+  // The bits taken but not yet emitted, 0 to 6.
+  int PendingBits() const { return bit_count_; }
 
  private:
   std::uint32_t accumulator_ = 0;  // the bit_count_ low bits are the bits not yet emitted
@@ -39,6 +41,25 @@ class Base95Decoder {
     accumulator_ = 0;
     bit_count_ = 0;
   }
+  // Goes on with a stream whose earlier characters were decoded elsewhere: the
+  // `bit_count` low bits of `bits` (fewer than 8) are the bits on hand. A part of a stream
+  // that begins in the middle of a byte starts with as many zero bits, which the earlier
+  // part's last byte then fills in.
+  void Resume(std::uint64_t bits, int bit_count) {
+    accumulator_ = bits & ((std::uint64_t{1} << bit_count) - 1);
+    bit_count_ = bit_count;
+  }
+  // The bits on hand that make no whole byte yet: their number, and in `byte` the bits
+  // as the first bits of a byte.
+  int PendingBits(std::uint8_t& byte) const {
+    byte = static_cast<std::uint8_t>(accumulator_ << (8 - bit_count_));
+    return bit_count_;
+  }
+  // The number of bits that a data character stands for: 6 or 7.
+  static int Width(char c) {
+    return static_cast<std::uint8_t>(static_cast<std::uint8_t>(c - 32) - 31) <= 32 ? 6 : 7;
+  }
+
   // Takes one data character; true when it completes a byte, which goes to `byte`.
   bool Take(char c, std::uint8_t& byte);
   // Takes `size` data characters and writes the bytes they complete; returns how many.

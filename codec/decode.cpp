@@ -2,12 +2,10 @@
 // nine foreign lines ahead of the header, and may have rewrapped the body; the count on
 // the end line is the check against lost or added characters.
 
-#include <array>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "codec/base95.h"
+#include "codec/body_decoder.h"
 #include "codec/line_buffer.h"
 #include "codec/names.h"
 #include "codec/operations.h"
@@ -19,7 +17,6 @@ namespace z3k {
 namespace {
 
 constexpr std::string_view kHeaderStart = "(VORBANIX - [";
-constexpr std::string_view kEndStart = "(VORBANIX - END";
 constexpr int kHeaderSearchLines = 11;  // the header must be among the first 10
 constexpr std::int64_t kCountLimit = 999'999'999'999'999;
 
@@ -37,93 +34,6 @@ std::int64_t CountField(std::string_view end_line) {
   WholeNumber number = ReadWholeNumber(BracketedField(end_line), kCountLimit);
   return number.ok ? number.value : 0;
 }
-
-// Feeds the body to the decoder two characters late: the last two characters of the
-// body are the trailer, and which they are is only known when the end line comes. The
-// characters are staged across lines, so that the decoder gets whole groups of sixteen.
-class HeldBackDecoder {
- public:
-  // Room that Take or Drain may need in `out`.
-  static constexpr size_t kRoom = LineBuffer::kWidth + 32;
-  static constexpr size_t kGroup = 16;  // the characters that the decoder takes at once
-
-  HeldBackDecoder() { decoder_.Start(); }
-
-  // Takes the characters of one body line and writes the bytes that are ready; returns
-  // how many. Whole groups are decoded where they stand in the line; only the staged
-  // characters and the line's tail are copied.
-  size_t Take(std::string_view line, std::uint8_t* out) {
-    const char* chars = line.data();
-    size_t size = line.size();
-    size_t written = 0;
-    if (pending_size_ + size >= 18 + kGroup) {
-      // Fill the staged characters up to a whole group, then decode straight from the
-      // line, keeping its last 2 to 17 characters back.
-      size_t fill = kGroup - pending_size_ % kGroup;
-      std::memcpy(pending_.data() + pending_size_, chars, fill);
-      written = decoder_.TakeMany(pending_.data(), pending_size_ + fill, out);
-      chars += fill;
-      size -= fill;
-      size_t direct = (size - 2) & ~(kGroup - 1);
-      written += decoder_.TakeMany(chars, direct, out + written);
-      chars += direct;
-      size -= direct;
-      pending_size_ = 0;
-    }
-    std::memcpy(pending_.data() + pending_size_, chars, size);
-    pending_size_ += size;
-    if (pending_size_ >= 18)
-      written += DecodeFirst((pending_size_ - 2) & ~(kGroup - 1), out + written);
-    return written;
-  }
-
-  // Decodes everything but the last two characters taken.
-  size_t Drain(std::uint8_t* out) {
-    return pending_size_ > 2 ? DecodeFirst(pending_size_ - 2, out) : 0;
-  }
-
-  // Finishes with the two characters held back (after Drain).
-  Base95Decoder::Trailer Finish(std::uint8_t& byte) {
-    return decoder_.Finish(pending_[0], pending_[1], byte);
-  }
-
- private:
-  size_t DecodeFirst(size_t count, std::uint8_t* out) {
-    size_t written = decoder_.TakeMany(pending_.data(), count, out);
-    pending_size_ -= count;
-    std::memmove(pending_.data(), pending_.data() + count, pending_size_);
-    return written;
-  }
-
-  Base95Decoder decoder_;
-  std::array<char, LineBuffer::kWidth + 32> pending_{};  // at most 17 held over, and a line
-  size_t pending_size_ = 0;
-};
-
-// Collects decoded bytes, so that the output is written in large pieces.
-class ByteBuffer {
- public:
-  static constexpr size_t kFlushAt = 64 * 1024;
-
-  explicit ByteBuffer(OutputFile& output)
-      : output_(output), bytes_(kFlushAt + 2 * HeldBackDecoder::kRoom) {}
-
-  std::uint8_t* end() { return bytes_.data() + used_; }
-  void Grow(size_t size) {
-    used_ += size;
-    if (used_ >= kFlushAt)
-      Flush();
-  }
-  void Flush() {
-    output_.Write(std::string_view(reinterpret_cast<const char*>(bytes_.data()), used_));
-    used_ = 0;
-  }
-
- private:
-  OutputFile& output_;
-  std::vector<std::uint8_t> bytes_;
-  size_t used_ = 0;
-};
 
 }  // namespace
 
@@ -186,9 +96,7 @@ int DecodeFile(RunState& state, Ui& ui) {
   ui.ShowMessage(MsgKind::kMsgNote, "Decoding : " + state.input_name + " --> " + state.output_name);
 
   ProgressScope progress(ui, ProgressKind::kBytes);
-  ByteBuffer decoded(output);
   auto fail = [&](const std::string& message) {
-    decoded.Flush();
     output.Abandon();
     text.Close();
     ui.EndLine();
@@ -197,61 +105,45 @@ int DecodeFile(RunState& state, Ui& ui) {
   };
   const std::string write_error = "Error Writing to \"" + output_path + "\"";
 
-  // Every character read counts 1, every line read after the first body line 2 (the end
-  // line included): for a text as the encoder wrote it, the count on the end line.
   ProgressCounter counter(ui, step);
-  HeldBackDecoder decoder;
-  std::uint64_t count = 0;
-  std::uint64_t characters = 0;
-  line = text.ReadLine();
-  if (line.empty()) {
-    // An empty first body line is passed over; no encoder writes one.
-    line = text.ReadLine();
-    count += 2;
-  }
-  while (!StartsWith(line, kEndStart)) {
-    if (line.empty()) {
-      counter.Add(1);
-      decoded.Grow(decoder.Drain(decoded.end()));
-      return fail("\"(VORBANIX - END. . .\" not found");
-    }
-    counter.Add(line.size());
-    count += line.size() + 2;
-    characters += line.size();
-    decoded.Grow(decoder.Take(line, decoded.end()));
-    if (!output.ok())
-      return fail(write_error);
-    line = text.ReadLine();
-  }
-
+  BodyDecoding decoding;
+  decoding.read = [&](char* data, size_t size) { return text.ReadRest(data, size); };
+  decoding.write = [&](std::string_view bytes, std::uint64_t characters) {
+    counter.Add(characters);
+    output.Write(bytes);
+    return output.ok();
+  };
+  decoding.workers = DecodeWorkers(text.size());
+  BodyEnd body = DecodeBody(decoding);
+  if (body.kind == BodyEnd::Kind::kStopped)
+    return fail(write_error);
   counter.Add(1);
-  decoded.Grow(decoder.Drain(decoded.end()));
-  std::int64_t expected = CountField(line);
+  if (body.kind == BodyEnd::Kind::kNoEndLine)
+    return fail("\"(VORBANIX - END. . .\" not found");
+
+  std::int64_t expected = CountField(body.end_line);
   if (expected == 0) {
     ui.EndLine();
     ui.ShowWarning(ui.IsMenu() ? "WARNING Character Count Missing"
                                : "WARNING - Character Count Missing");
-  } else if (static_cast<std::uint64_t>(expected) != count) {
+  } else if (static_cast<std::uint64_t>(expected) != body.count) {
     // On the command line this ends the run, and the bytes decoded so far stay in a new
     // output file; the menu goes on to the end.
-    decoded.Flush();
     ui.EndLine();
     ui.ShowMessage(MsgKind::kMsgError, "Character Count Error in : \"" + input_path + "\"");
   }
-  if (characters < 2)
+  if (body.characters < 2)
     return fail("Not enough byte in input file");
   std::uint8_t last_byte;
-  switch (decoder.Finish(last_byte)) {
+  switch (body.decoder.Finish(body.trailer[0], body.trailer[1], last_byte)) {
     case Base95Decoder::Trailer::kMalformed:
       return fail("Encoding Error in \"" + input_path + "\" - Z3K format incorrect");
     case Base95Decoder::Trailer::kByte:
-      *decoded.end() = last_byte;
-      decoded.Grow(1);
+      output.Write(std::string_view(reinterpret_cast<const char*>(&last_byte), 1));
       break;
     case Base95Decoder::Trailer::kNoByte:
       break;
   }
-  decoded.Flush();
   text.Close();
   if (!output.Finish())
     return fail(write_error);

@@ -7,9 +7,8 @@
 // The count is the number of body bytes as stored: characters plus 2 for each line end.
 
 #include <string>
-#include <vector>
 
-#include "codec/base95.h"
+#include "codec/body_encoder.h"
 #include "codec/names.h"
 #include "codec/operations.h"
 #include "codec/output_file.h"
@@ -18,55 +17,6 @@
 #include "platform/text_file.h"
 
 namespace z3k {
-namespace {
-
-constexpr size_t kBodyLineWidth = 71;
-constexpr size_t kChunkSize = 48 * 1024;
-
-// Breaks the body into lines of 71 characters and counts what it stores.
-class BodyWriter {
- public:
-  explicit BodyWriter(OutputFile& output) : output_(output) {
-    text_.reserve(Base95Encoder::MaxChars(kChunkSize) * 73 / 71 + 8);
-  }
-
-  void Put(const char* chars, size_t size) {
-    count_ += size;
-    while (size > 0) {
-      size_t take = std::min(size, kBodyLineWidth - column_);
-      text_.append(chars, take);
-      column_ += take;
-      chars += take;
-      size -= take;
-      if (column_ == kBodyLineWidth)
-        EndLine();
-    }
-  }
-  // Ends a last line that holds 1 to 70 characters.
-  void EndLastLine() {
-    if (column_ > 0)
-      EndLine();
-  }
-  void Flush() {
-    output_.Write(text_);
-    text_.clear();
-  }
-  std::uint64_t count() const { return count_; }
-
- private:
-  void EndLine() {
-    text_ += "\r\n";
-    count_ += 2;
-    column_ = 0;
-  }
-
-  OutputFile& output_;
-  std::string text_;
-  size_t column_ = 0;
-  std::uint64_t count_ = 0;
-};
-
-}  // namespace
 
 int EncodeFile(RunState& state, Ui& ui) {
   state.usage_on_error = false;
@@ -134,29 +84,20 @@ int EncodeFile(RunState& state, Ui& ui) {
     return fail(write_error);
 
   ProgressCounter counter(ui, RoundedQuotient(size, 75));
-  BodyWriter body(output);
-  Base95Encoder encoder;
-  encoder.Start();
-  std::vector<std::uint8_t> bytes(kChunkSize);
-  std::vector<char> chars(Base95Encoder::MaxChars(kChunkSize));
-  while (size_t got = input.Read(reinterpret_cast<char*>(bytes.data()), bytes.size())) {
-    counter.Add(got);
-    body.Put(chars.data(), encoder.TakeMany(bytes.data(), got, chars.data()));
-    body.Flush();
-    if (!output.ok())
-      return fail(write_error);
+  std::uint64_t count = 0;
+  BodyEncoding encoding;
+  encoding.read = [&](char* data, size_t room) { return input.Read(data, room); };
+  encoding.write = [&](std::string_view text, size_t bytes) {
+    counter.Add(bytes);
+    count += text.size();
+    output.Write(text);
     // Only a file that grows while it is read can pass the count.
-    if (body.count() > kMaxCount)
-      return fail(too_large);
-  }
-  char trailer[2];
-  encoder.Finish(trailer);
-  body.Put(trailer, 2);
-  body.EndLastLine();
-  body.Flush();
-  if (body.count() > kMaxCount)
-    return fail(too_large);
-  output.WriteLine("(VORBANIX - END [" + stamp + ") <" + std::to_string(body.count()) + ">");
+    return output.ok() && count <= kMaxCount;
+  };
+  encoding.workers = EncodeWorkers(size);
+  if (!EncodeBody(encoding))
+    return fail(output.ok() ? too_large : write_error);
+  output.WriteLine("(VORBANIX - END [" + stamp + ") <" + std::to_string(count) + ">");
   input.Close();
   if (!output.Finish())
     return fail(write_error);

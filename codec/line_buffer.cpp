@@ -109,4 +109,16 @@ bool LineBuffer::AtEnd() {
   return start_ == end_ && !Fill();
 }
 
+size_t LineBuffer::ReadRest(char* data, size_t size) {
+  if (start_ < end_) {
+    size_t take = std::min(size, end_ - start_);
+    std::memcpy(data, buffer_.get() + start_, take);
+    start_ += take;
+    return take;
+  }
+  if (ended_ || !file_.IsOpen())
+    return 0;
+  return file_.Read(data, size);
+}
+
 }  // namespace z3k

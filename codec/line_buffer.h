@@ -35,6 +35,10 @@ class LineBuffer {
   std::string_view line() const { return line_; }
   // True when nothing but a Ctrl-Z is left to read.
   bool AtEnd();
+  // Reads the bytes after the lines read so far, as they stand, for a reader that cuts
+  // lines itself (and looks for the Ctrl-Z itself); 0 at the end. ReadLine is not called
+  // again after this.
+  size_t ReadRest(char* data, size_t size);
 
  private:
   bool Fill();

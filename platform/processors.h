@@ -1,9 +1,11 @@
-// How many processors the program may run on.
+// How many processors this run may use: the ones that its affinity mask allows, so that
+// a run restricted to one core (taskset, a container's cpuset) does not start threads
+// that would only take turns.
 #pragma once
 
 namespace platform {
 
-// The processors this process may run on (its affinity, which taskset narrows), at least 1.
+// At least 1.
 unsigned UsableProcessors();
 
 }  // namespace platform

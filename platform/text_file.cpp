@@ -463,6 +463,12 @@ void FileWriter::Adopt(int fd, std::string name, fs::path host) {
 
 void FileWriter::Write(std::string_view bytes) {
   if (fd_ < 0) throw RunTimeError{kFileNotOpen, "write " + name_};
+  // A piece as large as the buffer goes out as it is, without a copy.
+  if (buffer_.empty() && bytes.size() >= kWriteFlushAt) {
+    WriteAll(fd_, bytes.data(), bytes.size(), name_, host_);
+    written_ += bytes.size();
+    return;
+  }
   buffer_.append(bytes);
   if (buffer_.size() >= kWriteFlushAt) Flush();
 }
