@@ -39,15 +39,7 @@ struct termios g_shell_mode;
 char g_restore_bytes[512];
 size_t g_restore_length = 0;
 
-// The ending signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) go through the platform's one
-// registry of what a signal must undo, so that the terminal is put back whichever layer
-// installed its handler first, and no layer's removal takes another's away. The crash
-// signals have a handler of their own while the backend is open.
-constexpr std::array<int, 5> kRestoreSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction g_previous_actions[kRestoreSignals.size()];
-bool g_handler_installed[kRestoreSignals.size()] = {};
-bool g_exit_hook_registered = false;
-bool g_ending_signals_registered = false;
+bool g_restore_registered = false;
 bool g_backend_open = false;
 
 // Puts the terminal back with nothing but write and tcsetattr, which a signal handler
@@ -68,52 +60,13 @@ void RestoreTerminalNow() {
   ::tcsetattr(g_tty_fd, TCSANOW, &g_shell_mode);
 }
 
-void RestoreOnSignal(int signal_number) {
-  int saved_errno = errno;
-  RestoreTerminalNow();
-  // Hand the signal on to whatever was there before (the default ends the process; a
-  // sanitizer's handler still gets to report a crash).
-  for (size_t i = 0; i < kRestoreSignals.size(); ++i) {
-    if (kRestoreSignals[i] == signal_number) {
-      ::sigaction(signal_number, &g_previous_actions[i], nullptr);
-    }
-  }
-  errno = saved_errno;
-  ::raise(signal_number);
-}
-
-void RestoreAtExit() {
-  RestoreTerminalNow();
-}
-
-void InstallSignalHandlers() {
-  if (!g_ending_signals_registered) {
-    g_ending_signals_registered = true;
-    platform::OnEndingSignal(RestoreTerminalNow);
-  }
-  for (size_t i = 0; i < kRestoreSignals.size(); ++i) {
-    struct sigaction previous {};
-    ::sigaction(kRestoreSignals[i], nullptr, &previous);
-    // A signal the program was started to ignore (nohup, a background job) stays ignored.
-    if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN)
-      continue;
-    struct sigaction action {};
-    action.sa_handler = RestoreOnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
-    if (::sigaction(kRestoreSignals[i], &action, &g_previous_actions[i]) == 0) {
-      g_handler_installed[i] = true;
-    }
-  }
-}
-
-void RemoveSignalHandlers() {
-  for (size_t i = 0; i < kRestoreSignals.size(); ++i) {
-    if (!g_handler_installed[i])
-      continue;
-    ::sigaction(kRestoreSignals[i], &g_previous_actions[i], nullptr);
-    g_handler_installed[i] = false;
-  }
+// The terminal is put back however the program ends, through the platform's one registry
+// of what a signal or the exit must undo, so that no layer's handler takes another's away.
+void RegisterRestore() {
+  if (g_restore_registered)
+    return;
+  g_restore_registered = true;
+  platform::RestoreOnExitAndSignals(RestoreTerminalNow);
 }
 
 void AppendCapability(std::string& out, const char* name) {
@@ -580,11 +533,10 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
   std::setlocale(LC_CTYPE, "");
   impl_->utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
 
-  // Our handlers go in first: ncurses then leaves SIGINT and SIGTERM to them.
-  InstallSignalHandlers();
+  // The registry's handlers go in first: ncurses then leaves SIGINT and SIGTERM to them.
+  RegisterRestore();
   impl_->screen = ::newterm(nullptr, impl_->tty, impl_->tty);
   if (impl_->screen == nullptr) {
-    RemoveSignalHandlers();
     std::fclose(impl_->tty);
     std::setlocale(LC_CTYPE, impl_->saved_locale.c_str());
     g_tty_fd = -1;
@@ -604,10 +556,6 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
   impl_->styles = BuildStyles(SetUpColours());
   PrepareRestoreBytes(LINES);
   g_terminal_active = 1;
-  if (!g_exit_hook_registered) {
-    g_exit_hook_registered = true;
-    std::atexit(RestoreAtExit);
-  }
   impl_->shown.MarkAllDirty();
 }
 
@@ -624,7 +572,6 @@ void TerminalBackend::Close() {
   // What the program leaves standing (the title box after Quit) stays in view.
   if (was_active)
     impl_->WritePlainScreen(impl_->shown);
-  RemoveSignalHandlers();
   ::delscreen(impl_->screen);
   impl_->screen = nullptr;
   std::fclose(impl_->tty);
