@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 
 #include "platform/console.h"
 #include "platform/exit_cleanup.h"
@@ -32,22 +31,13 @@ struct termios saved_mode;
 volatile sig_atomic_t raw_active = 0;
 bool handlers_installed = false;
 
-void RestoreOnCrash(int signal_number) {
-  RestoreKeyboard();
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
-}
-
+// The terminal gets its mode back however the program ends: at exit, on an ending signal
+// (with the run's temporaries removed, whichever handler was installed first) and on a
+// crash.
 void InstallRestoreHandlers() {
   if (handlers_installed) return;
   handlers_installed = true;
-  std::atexit(RestoreKeyboard);
-  // The ending signals go through the shared registry, so that a run's temporaries are
-  // removed as well, whichever handler was installed first.
-  OnEndingSignal(RestoreKeyboard);
-  for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
-    std::signal(s, RestoreOnCrash);
-  }
+  RestoreOnExitAndSignals(RestoreKeyboard);
 }
 
 void EnterRawMode() {

@@ -121,10 +121,6 @@ bool MayRewrite(const fs::path& target) {
 
 }  // namespace
 
-int OpenForReading(std::string_view dos_path, fs::path* host) {
-  return OpenMapped(dos_path, O_RDONLY, host);
-}
-
 // ---------------------------------------------------------------------------------------
 // OpenDirectory
 
@@ -723,17 +719,6 @@ void RenameFile(std::string_view from, std::string_view to) {
     }
     ThrowFromErrno(error, "rename", place, host_from->string());
   }
-}
-
-void ReplaceByRename(std::string_view from, std::string_view to) {
-  auto host_from = HostPath(from);
-  auto host_to = HostPath(to);
-  std::string place = std::string(from) + " to " + std::string(to);
-  if (!host_from || !host_to) throw RunTimeError{kPathNotFound, "rename " + place};
-  if (::rename(host_from->c_str(), host_to->c_str()) != 0) {
-    ThrowFromErrno(errno, "rename", place, host_from->string());
-  }
-  SyncDirectory(host_to->parent_path().empty() ? fs::path(".") : host_to->parent_path());
 }
 
 void MoveOver(std::string_view from, std::string_view to) {

@@ -19,10 +19,6 @@ constexpr size_t kTextLineWidth = 255;
 // rewrites, where a cut line would be lost.
 constexpr size_t kWholeLine = static_cast<size_t>(-1);
 
-// Opens an existing file for reading, mapping the DOS path. Returns the descriptor, or
-// -1 with errno set (ENOENT also for a drive without a root).
-int OpenForReading(std::string_view dos_path, std::filesystem::path* host = nullptr);
-
 // A directory held open, so that the files in it are opened by their names alone
 // (without the path being looked up again for every file). Not open when the directory
 // cannot be opened: `error()` tells why.
@@ -287,8 +283,6 @@ class NamedTemporary {
 void EraseFile(std::string_view dos_path);
 // Gives a file a new name; run-time error when it cannot (5 when the new name exists).
 void RenameFile(std::string_view from, std::string_view to);
-// Renames over an existing file in one step (the old file is replaced atomically).
-void ReplaceByRename(std::string_view from, std::string_view to);
 // Puts the file `from` in the place of `to` in one step: `to` is the old file or the new
 // one at every moment. The real file behind a link is replaced and keeps its mode.
 // Across file systems the content is copied through a ReplacementFile and `from` erased

@@ -71,7 +71,8 @@ struct RunResult {
 // would write to the terminal reaches standard output. When QVX_RUN_WRAPPER is set (for
 // example "valgrind -q --error-exitcode=99"), the program runs under that command, unless
 // the RunSpec says otherwise (a program run under a tracer, for one). A run killed by
-// `kill_after` has the whole session killed and the exit code 128 + 9.
+// `kill_after` has the whole session killed and the exit code 128 + 9; one that outlasts
+// `timeout_seconds` is killed the same way and has the exit code -2.
 RunResult Run(const RunSpec& run_spec);
 
 // True when the faketime command is installed.

@@ -1,7 +1,7 @@
-// The one file that speaks ncurses. The whole screen lives in the model; this file
-// paints the model onto stdscr, so there are no child windows whose refreshes could wipe
-// each other, and every cell carries its own colour pair rather than relying on a
-// window background.
+// The screen on ncurses (terminal_glyphs.* says how a cell looks, terminal_restore.* puts
+// the terminal back). The whole screen lives in the model; this file paints the model
+// onto stdscr, so there are no child windows whose refreshes could wipe each other, and
+// every cell carries its own colour pair rather than relying on a window background.
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1
 #include "codec/screen/terminal_backend.h"
@@ -10,13 +10,11 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,245 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "codec/screen/terminal_glyphs.h"
+#include "codec/screen/terminal_restore.h"
 #include "platform/cp437.h"
-#include "platform/exit_cleanup.h"
 
 namespace z3k::screen {
 namespace {
 
-// --- What a signal handler needs: plain data, set up before the handlers go in. ---
-
-volatile sig_atomic_t g_terminal_active = 0;
-int g_tty_fd = -1;
-struct termios g_shell_mode;
-char g_restore_bytes[512];
-size_t g_restore_length = 0;
-
-// The ending signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) go through the platform's one
-// registry of what a signal must undo, so that the terminal is put back whichever layer
-// installed its handler first, and no layer's removal takes another's away. The crash
-// signals have a handler of their own while the backend is open.
-constexpr std::array<int, 5> kRestoreSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction g_previous_actions[kRestoreSignals.size()];
-bool g_handler_installed[kRestoreSignals.size()] = {};
-bool g_exit_hook_registered = false;
-bool g_ending_signals_registered = false;
 bool g_backend_open = false;
-
-// Puts the terminal back with nothing but write and tcsetattr, which a signal handler
-// may call.
-void RestoreTerminalNow() {
-  if (!g_terminal_active)
-    return;
-  g_terminal_active = 0;
-  size_t done = 0;
-  while (done < g_restore_length) {
-    ssize_t n = ::write(g_tty_fd, g_restore_bytes + done, g_restore_length - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      break;
-    done += static_cast<size_t>(n);
-  }
-  ::tcsetattr(g_tty_fd, TCSANOW, &g_shell_mode);
-}
-
-void RestoreOnSignal(int signal_number) {
-  int saved_errno = errno;
-  RestoreTerminalNow();
-  // Hand the signal on to whatever was there before (the default ends the process; a
-  // sanitizer's handler still gets to report a crash).
-  for (size_t i = 0; i < kRestoreSignals.size(); ++i) {
-    if (kRestoreSignals[i] == signal_number) {
-      ::sigaction(signal_number, &g_previous_actions[i], nullptr);
-    }
-  }
-  errno = saved_errno;
-  ::raise(signal_number);
-}
-
-void RestoreAtExit() {
-  RestoreTerminalNow();
-}
-
-void InstallSignalHandlers() {
-  if (!g_ending_signals_registered) {
-    g_ending_signals_registered = true;
-    platform::OnEndingSignal(RestoreTerminalNow);
-  }
-  for (size_t i = 0; i < kRestoreSignals.size(); ++i) {
-    struct sigaction previous {};
-    ::sigaction(kRestoreSignals[i], nullptr, &previous);
-    // A signal the program was started to ignore (nohup, a background job) stays ignored.
-    if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN)
-      continue;
-    struct sigaction action {};
-    action.sa_handler = RestoreOnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
-    if (::sigaction(kRestoreSignals[i], &action, &g_previous_actions[i]) == 0) {
-      g_handler_installed[i] = true;
-    }
-  }
-}
-
-void RemoveSignalHandlers() {
-  for (size_t i = 0; i < kRestoreSignals.size(); ++i) {
-    if (!g_handler_installed[i])
-      continue;
-    ::sigaction(kRestoreSignals[i], &g_previous_actions[i], nullptr);
-    g_handler_installed[i] = false;
-  }
-}
-
-void AppendCapability(std::string& out, const char* name) {
-  char* value = ::tigetstr(name);
-  if (value != nullptr && value != reinterpret_cast<char*>(-1))
-    out += value;
-}
-
-// The bytes that leave full-screen mode: plain attributes, a visible cursor, the
-// keypad in its normal mode, and the terminal's normal screen (or, without one, the
-// cursor on a fresh bottom line).
-void PrepareRestoreBytes(int rows) {
-  std::string bytes;
-  AppendCapability(bytes, "sgr0");
-  AppendCapability(bytes, "cnorm");
-  AppendCapability(bytes, "rmkx");
-  char* exit_ca = ::tigetstr("rmcup");
-  if (exit_ca != nullptr && exit_ca != reinterpret_cast<char*>(-1) && *exit_ca != '\0') {
-    bytes += exit_ca;
-  } else {
-    char* cup = ::tigetstr("cup");
-    if (cup != nullptr && cup != reinterpret_cast<char*>(-1)) {
-      bytes += ::tiparm(cup, rows - 1, 0);
-    }
-    bytes += "\r\n";
-  }
-  g_restore_length = std::min(bytes.size(), sizeof g_restore_bytes);
-  std::memcpy(g_restore_bytes, bytes.data(), g_restore_length);
-}
-
-// --- Characters. ---
-
-// The glyphs that code page 437 shows for its control codes.
-constexpr std::array<char32_t, 32> kControlGlyphs = {
-    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
-    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
-    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
-    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 18
-};
-
-char32_t GlyphOf(unsigned char ch) {
-  if (ch < 32)
-    return kControlGlyphs[ch];
-  if (ch == 127)
-    return 0x2302;
-  return platform::Cp437ToCodePoint(ch);
-}
-
-// Plain-text form of a cell for the lines shown while a child program has the terminal.
-void AppendPlainGlyph(std::string& out, unsigned char ch, bool utf8) {
-  if (utf8) {
-    platform::AppendUtf8(out, GlyphOf(ch));
-  } else {
-    out.push_back(platform::Cp437AsciiGlyph(ch));
-  }
-}
-
-std::optional<unsigned char> Cp437ByteOf(wint_t code_point) {
-  for (int byte = 128; byte < 256; ++byte) {
-    if (platform::Cp437ToCodePoint(static_cast<unsigned char>(byte)) ==
-        static_cast<char32_t>(code_point)) {
-      return static_cast<unsigned char>(byte);
-    }
-  }
-  return std::nullopt;
-}
-
-// --- Attributes. ---
-
-// The text-mode colour numbers run blue, green, cyan, red; curses counts red, green,
-// yellow, blue.
-constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
-                                                COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
-                                                COLOR_YELLOW, COLOR_WHITE};
-
-struct Style {
-  attr_t attrs = A_NORMAL;
-  short pair = 0;
-  bool invisible = false;  // drawn as a blank (same colour on same colour)
-};
-
-// Eight-colour terminals (xterm, screen, tmux, the Linux console) offer 64 colour pairs,
-// and pair 0 is the terminal's own default colours, which need not be light grey on
-// black. So 63 pairs are ours; the one combination left out is light grey on light grey,
-// invisible anyway, drawn as blanks in black on light grey.
-constexpr int kEightColourPairs = 63;
-
-short EightColourPair(int foreground, int background) {
-  if (foreground == kLightGrey && background == kLightGrey)
-    foreground = kBlack;
-  return static_cast<short>(1 + background * 8 + foreground);
-}
-
-enum class ColourMode { kMonochrome, kEightColours, kSixteenColours };
-
-std::array<Style, 256> BuildStyles(ColourMode mode) {
-  std::array<Style, 256> styles{};
-  for (int a = 0; a < 256; ++a) {
-    int foreground = a & 15;
-    int background = (a >> 4) & 7;
-    Style& style = styles[a];
-    if (a & kBlink)
-      style.attrs |= A_BLINK;
-    switch (mode) {
-      case ColourMode::kSixteenColours:
-        style.pair = static_cast<short>(1 + background * 16 + foreground);
-        break;
-      case ColourMode::kEightColours:
-        style.pair = EightColourPair(foreground & 7, background);
-        if (foreground & 8)
-          style.attrs |= A_BOLD;
-        style.invisible = foreground == kLightGrey && background == kLightGrey;
-        break;
-      case ColourMode::kMonochrome:
-        if (foreground & 8)
-          style.attrs |= A_BOLD;
-        if (background != kBlack)
-          style.attrs |= A_REVERSE;
-        break;
-    }
-  }
-  return styles;
-}
-
-ColourMode SetUpColours() {
-  if (!::has_colors() || ::start_color() == ERR)
-    return ColourMode::kMonochrome;
-  if (COLORS >= 16 && COLOR_PAIRS >= 129) {
-    for (int background = 0; background < 8; ++background) {
-      for (int foreground = 0; foreground < 16; ++foreground) {
-        short fg = static_cast<short>(kCursesColour[foreground & 7] + (foreground & 8));
-        ::init_pair(static_cast<short>(1 + background * 16 + foreground), fg,
-                    kCursesColour[background]);
-      }
-    }
-    return ColourMode::kSixteenColours;
-  }
-  if (COLORS >= 8 && COLOR_PAIRS > kEightColourPairs) {
-    for (int background = 0; background < 8; ++background) {
-      for (int foreground = 0; foreground < 8; ++foreground) {
-        if (foreground == kLightGrey && background == kLightGrey)
-          continue;
-        ::init_pair(EightColourPair(foreground, background), kCursesColour[foreground],
-                    kCursesColour[background]);
-      }
-    }
-    return ColourMode::kEightColours;
-  }
-  return ColourMode::kMonochrome;
-}
 
 std::vector<std::string> WrapWords(const std::string& text, int width) {
   std::vector<std::string> lines;
@@ -451,8 +218,8 @@ struct TerminalBackend::Impl {
     return Read::kNothing;
   }
 
-  static bool TerminalGone() {
-    struct pollfd p = {g_tty_fd, POLLIN, 0};
+  bool TerminalGone() const {
+    struct pollfd p = {::fileno(tty), POLLIN, 0};
     if (::poll(&p, 1, 0) < 0)
       return errno != EINTR;
     return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
@@ -563,16 +330,18 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
   int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
   if (fd < 0)
     throw TerminalUnavailable("no terminal to show the screen on");
-  if (::tcgetattr(fd, &g_shell_mode) != 0) {
+  // The restore is registered here, before ncurses starts: ncurses then leaves SIGINT
+  // and SIGTERM to the registry's handlers.
+  if (!KeepTerminalMode(fd)) {
     ::close(fd);
     throw TerminalUnavailable("no terminal to show the screen on");
   }
   impl_->tty = ::fdopen(fd, "r+");
   if (impl_->tty == nullptr) {
+    ForgetTerminal();
     ::close(fd);
     throw TerminalUnavailable("no terminal to show the screen on");
   }
-  g_tty_fd = fd;
 
   // Only the character type follows the user's locale; number formats stay as they are.
   const char* locale = std::setlocale(LC_CTYPE, nullptr);
@@ -580,14 +349,11 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
   std::setlocale(LC_CTYPE, "");
   impl_->utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
 
-  // Our handlers go in first: ncurses then leaves SIGINT and SIGTERM to them.
-  InstallSignalHandlers();
   impl_->screen = ::newterm(nullptr, impl_->tty, impl_->tty);
   if (impl_->screen == nullptr) {
-    RemoveSignalHandlers();
     std::fclose(impl_->tty);
     std::setlocale(LC_CTYPE, impl_->saved_locale.c_str());
-    g_tty_fd = -1;
+    ForgetTerminal();
     const char* term = std::getenv("TERM");
     throw TerminalUnavailable(std::string("the terminal type \"") + (term ? term : "") +
                               "\" is not known");
@@ -603,11 +369,7 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
   ::scrollok(stdscr, FALSE);
   impl_->styles = BuildStyles(SetUpColours());
   PrepareRestoreBytes(LINES);
-  g_terminal_active = 1;
-  if (!g_exit_hook_registered) {
-    g_exit_hook_registered = true;
-    std::atexit(RestoreAtExit);
-  }
+  MarkFullScreen(true);
   impl_->shown.MarkAllDirty();
 }
 
@@ -618,24 +380,23 @@ TerminalBackend::~TerminalBackend() {
 void TerminalBackend::Close() {
   if (impl_->screen == nullptr)
     return;
-  bool was_active = g_terminal_active;
+  bool was_active = InFullScreen();
   ::endwin();
-  g_terminal_active = 0;
+  MarkFullScreen(false);
   // What the program leaves standing (the title box after Quit) stays in view.
   if (was_active)
     impl_->WritePlainScreen(impl_->shown);
-  RemoveSignalHandlers();
   ::delscreen(impl_->screen);
   impl_->screen = nullptr;
   std::fclose(impl_->tty);
   impl_->tty = nullptr;
-  g_tty_fd = -1;
+  ForgetTerminal();
   std::setlocale(LC_CTYPE, impl_->saved_locale.c_str());
   g_backend_open = false;
 }
 
 void TerminalBackend::Show(const ScreenModel& model) {
-  if (impl_->screen == nullptr || !g_terminal_active)
+  if (impl_->screen == nullptr || !InFullScreen())
     return;
   for (int row = 1; row <= kRows; ++row) {
     if (!model.RowDirty(row))
@@ -711,19 +472,19 @@ void TerminalBackend::Beep() {
 }
 
 void TerminalBackend::Suspend(const ScreenModel& model) {
-  if (impl_->screen == nullptr || !g_terminal_active)
+  if (impl_->screen == nullptr || !InFullScreen())
     return;
   ::endwin();
-  g_terminal_active = 0;
+  MarkFullScreen(false);
   impl_->WritePlainScreen(model);
 }
 
 void TerminalBackend::Resume() {
-  if (impl_->screen == nullptr || g_terminal_active)
+  if (impl_->screen == nullptr || InFullScreen())
     return;
   ::clearok(curscr, TRUE);
   ::doupdate();  // back in full-screen mode
-  g_terminal_active = 1;
+  MarkFullScreen(true);
   impl_->repaint_all = true;
   impl_->pending.clear();
 }

@@ -76,6 +76,8 @@ TEST(Names, CreatableNames) {
 TEST(Names, DateAndNumbers) {
   EXPECT_EQ(z3k::DateText({1989, 6, 30, 12, 0, 0, 0, 5}), "06/30/89");
   EXPECT_EQ(z3k::DateText({2026, 1, 2, 0, 0, 0, 0, 5}), "01/02/26");
+  EXPECT_EQ(z3k::DateText({1999, 12, 31, 0, 0, 0, 0, 5}), "12/31/99");
+  EXPECT_EQ(z3k::DateText({2000, 1, 1, 0, 0, 0, 0, 6}), "01/01/00");
   EXPECT_EQ(z3k::ThreeDigits(1), "001");
   EXPECT_EQ(z3k::ThreeDigits(120), "120");
   EXPECT_EQ(z3k::ThreeDigits(1234), "1234");

@@ -26,6 +26,9 @@ TEST(Cp437, Utf8Validity) {
 TEST(Cp437, GraphicsAndCapitals) {
   EXPECT_EQ(platform::Cp437ToUtf8("\xb0\xdb"), "\xe2\x96\x91\xe2\x96\x88");
   EXPECT_EQ(platform::Cp437UpperCase("prog.exe \x81\x84"), "PROG.EXE \x9a\x8e");
+  EXPECT_EQ(platform::Cp437UpperCase("c:\\work\\prog.z3k"), "C:\\WORK\\PROG.Z3K");
+  EXPECT_EQ(platform::Cp437UpperCase("\x82t\x81"), "\x90T\x9A");  // e acute, u umlaut
+  EXPECT_EQ(platform::Cp437UpperChar('{'), '{');
 }
 
 TEST(Cp437, ConsoleFormByLocale) {

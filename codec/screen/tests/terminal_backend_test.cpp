@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -178,6 +179,28 @@ TEST_F(TerminalBackendTest, SigtermWhileWaitingForAKeyRestoresTheTerminal) {
   int status = WaitForChild();
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(SeeText(kLeaveFullScreen));
+  EXPECT_TRUE(TerminalInLineMode());
+}
+
+// A crash (here an abort sent from outside) puts the terminal back before the program
+// ends by it.
+TEST_F(TerminalBackendTest, ACrashSignalRestoresTheTerminal) {
+  Start(80, 25, [] {
+    struct rlimit no_core {};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    TerminalBackend terminal;
+    Screen screen(terminal);
+    screen.WriteAt(1, 1, "READY", Attr(kWhite));
+    screen.ReadKey();
+    return 0;
+  });
+  ASSERT_TRUE(SeeText("READY"));
+  EXPECT_FALSE(TerminalInLineMode());
+  ::kill(child_, SIGABRT);
+  int status = WaitForChild();
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
   EXPECT_TRUE(SeeText(kLeaveFullScreen));
   EXPECT_TRUE(TerminalInLineMode());
 }
