@@ -153,11 +153,11 @@ char MessageKind(std::string_view line) {
 }
 
 ResumeScan::ResumeScan(platform::TextReader& log, std::string_view stored_stamp) : log_(log) {
-  if (log_.AtEnd()) {
-    done_ = true;  // an empty log has no line to hand out
+  // A log whose only line is still being written holds no line yet.
+  if (!ReadWholeLine(first_line_)) {
+    done_ = true;
     return;
   }
-  log_.ReadLine(first_line_, kLogLineWidth);
   if (stored_stamp == kNoStamp || TimeKey(stored_stamp) <= TimeKey(first_line_)) {
     first_pending_ = true;
     return;
@@ -166,14 +166,22 @@ ResumeScan::ResumeScan(platform::TextReader& log, std::string_view stored_stamp)
   // it. The first line's buffer serves for the search, so it costs no allocation.
   std::string& line = first_line_;
   while (line.find(stored_stamp) == std::string::npos) {
-    if (log_.AtEnd()) {
+    if (!ReadWholeLine(line)) {
       // No line holds the stamp: the log was begun anew (a new year's log keys below
       // the old stamp). Count it all rather than lose lines.
       log_.Rewind();
       return;
     }
-    log_.ReadLine(line, kLogLineWidth);
   }
+}
+
+bool ResumeScan::ReadWholeLine(std::string& line) {
+  if (log_.AtEnd())
+    return false;
+  log_.ReadLine(line, kLogLineWidth);
+  // The BBS appends to the log while it is read: a last line without its line end is
+  // not a line yet. The next run counts it, whole.
+  return log_.LastLineEnded();
 }
 
 bool ResumeScan::Next(std::string_view& line) {
@@ -184,12 +192,13 @@ bool ResumeScan::Next(std::string_view& line) {
     line = first_line_;
     return true;
   }
-  if (log_.AtEnd()) {
-    done_ = true;
-    return false;
+  if (!log_.AtEnd()) {
+    line = log_.ReadLineView(scratch_, kLogLineWidth);
+    if (log_.LastLineEnded())
+      return true;
   }
-  line = log_.ReadLineView(scratch_, kLogLineWidth);
-  return true;
+  done_ = true;
+  return false;
 }
 
 bool ResumeScan::Next(std::string& line) {
@@ -200,12 +209,10 @@ bool ResumeScan::Next(std::string& line) {
     line.assign(first_line_);
     return true;
   }
-  if (log_.AtEnd()) {
-    done_ = true;
-    return false;
-  }
-  log_.ReadLine(line, kLogLineWidth);
-  return true;
+  if (ReadWholeLine(line))
+    return true;
+  done_ = true;
+  return false;
 }
 
 }  // namespace common

@@ -62,7 +62,9 @@ char MessageKind(std::string_view line);
 
 // Positions an open log after the lines that an earlier run counted (those up to the
 // line that holds `stored_stamp`), then hands out every remaining line once, the last
-// line of the log included. An empty log hands out no line.
+// line of the log included. An empty log hands out no line. A last line without its line
+// end (the BBS is still writing it) is no line yet: it is neither handed out nor looked
+// at for the stamp.
 class ResumeScan {
  public:
   ResumeScan(platform::TextReader& log, std::string_view stored_stamp);
@@ -73,6 +75,9 @@ class ResumeScan {
   bool Next(std::string_view& line);
 
  private:
+  // Reads the next line; false at the end of the log or when the line is unfinished.
+  bool ReadWholeLine(std::string& line);
+
   platform::TextReader& log_;
   std::string first_line_;
   std::string scratch_;

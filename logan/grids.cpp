@@ -122,7 +122,7 @@ void WriteScreenHourHeader() {
 HourGrid CountEvent(platform::TextReader& log, const Selection& selection,
                     std::string_view keyword) {
   HourGrid grid;
-  LogScan scan(log);
+  LogScan scan(log, UnfinishedLine::kLeftOut);
   std::string line;
   while (scan.Next(line)) {
     if (common::IsEvent(line, keyword) && IsEligible(selection, line))
@@ -133,7 +133,7 @@ HourGrid CountEvent(platform::TextReader& log, const Selection& selection,
 
 AllGrids CountAllEvents(platform::TextReader& log, const Selection& selection) {
   AllGrids grids;
-  LogScan scan(log);
+  LogScan scan(log, UnfinishedLine::kLeftOut);
   std::string line;
   while (scan.Next(line)) {
     int event = EventOfLine(line);

@@ -148,6 +148,8 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     error_ = other.error_;
     ended_ = other.ended_;
     regular_ = other.regular_;
+    ctrl_z_ = other.ctrl_z_;
+    last_line_ended_ = other.last_line_ended_;
     name_ = std::move(other.name_);
     buffer_ = std::move(other.buffer_);
     start_ = other.start_;
@@ -181,6 +183,8 @@ bool TextReader::Opened(int fd) {
   if (!buffer_) buffer_ = std::make_unique<char[]>(kReadBufferSize);
   start_ = end_ = 0;
   ended_ = false;
+  ctrl_z_ = false;
+  last_line_ended_ = true;
   return true;
 }
 
@@ -215,6 +219,7 @@ bool TextReader::Fill() {
     if (const void* ctrl_z = std::memchr(buffer_.get(), kCtrlZ, end_)) {
       end_ = static_cast<size_t>(static_cast<const char*>(ctrl_z) - buffer_.get());
       ended_ = true;
+      ctrl_z_ = true;
     }
     return end_ > 0;
   }
@@ -229,6 +234,7 @@ void TextReader::ReadLine(std::string& line, size_t width) {
   line.clear();
   size_t raw_length = 0;  // characters of the line before its end, CR included
   char last = 0;
+  last_line_ended_ = false;
   while (start_ < end_ || Fill()) {
     const char* data = buffer_.get() + start_;
     size_t available = end_ - start_;
@@ -240,10 +246,12 @@ void TextReader::ReadLine(std::string& line, size_t width) {
     raw_length += segment;
     if (newline) {
       start_ += segment + 1;
+      last_line_ended_ = true;
       break;
     }
     start_ = end_;
   }
+  if (ctrl_z_ && start_ == end_) last_line_ended_ = true;
   size_t length = raw_length;
   if (length > 0 && last == '\r') --length;
   line.resize(std::min(length, width));
@@ -296,6 +304,8 @@ void TextReader::Rewind() {
   if (::lseek(fd_, 0, SEEK_SET) < 0) ThrowFromErrno(errno, "seek", name_, name_);
   start_ = end_ = 0;
   ended_ = false;
+  ctrl_z_ = false;
+  last_line_ended_ = true;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -184,8 +184,15 @@ TEST(ResumeScanTest, FirstOfSeveralLinesWithTheStampAndLineEnds) {
   const std::string c = "Fri Jan  4 12:00:00 1991 BYE QX1AA";
   // Counting starts after the first line that holds the stamp anywhere.
   EXPECT_EQ(Resumed({a, b, b2, c}, "Thu Jan  3 11:00:00 1991"), (std::vector<std::string>{b2, c}));
-  // A last line without a line end is handed out; Ctrl-Z ends the log.
-  EXPECT_EQ(Resumed({}, "0", a + "\r\n" + c), (std::vector<std::string>{a, c}));
+  // A last line without its line end is still being written: it is no line yet, also
+  // when it is cut between CR and LF, and it is not looked at for the stamp. A line that
+  // a Ctrl-Z ends is finished.
+  EXPECT_EQ(Resumed({}, "0", a + "\r\n" + c), (std::vector<std::string>{a}));
+  EXPECT_EQ(Resumed({}, "0", a + "\r\n" + c + "\r"), (std::vector<std::string>{a}));
+  EXPECT_EQ(Resumed({}, "0", c), (std::vector<std::string>{}));
+  EXPECT_EQ(Resumed({}, "Fri Jan  4 12:00:00 1991", a + "\r\n" + b + "\r\n" + c),
+            (std::vector<std::string>{a, b}));
+  EXPECT_EQ(Resumed({}, "0", a + "\r\n" + c + "\x1a"), (std::vector<std::string>{a, c}));
   EXPECT_EQ(Resumed({}, "0", a + "\r\n\x1a" + c + "\r\n"), (std::vector<std::string>{a}));
   // An empty line at the end is a line of its own.
   EXPECT_EQ(Resumed({}, "0", a + "\r\n\r\n"), (std::vector<std::string>{a, ""}));

@@ -253,6 +253,29 @@ TEST_F(ConhistTest, ShortLastLineKeepsTheStampOfTheLastFullLine) {
   EXPECT_EQ(second[3], RecordLine("QX9AB ", {{1, 1}}, {{12, 1}}, {{7, 1}}));
 }
 
+TEST_F(ConhistTest, StationConnectingWhileTheLogIsReadIsCountedOnce) {
+  // The run reads the log while the BBS writes the connect of 23:59: the line stands
+  // there without its line end. It is neither counted nor the stamp; the next run,
+  // after the BBS has finished it, counts it once.
+  const std::string late = Connect("Sun", 30, 23, 59, "QM2XY");
+  const std::string whole = testkit::DosText({late});
+  WriteLog(kFirstLog);
+  const std::string log = testkit::ReadFile(dir_ / "msys.log");
+  testkit::WriteFile(dir_ / "msys.log", log + whole.substr(0, late.size() - 2));
+  Report();
+  EXPECT_EQ(HistoryLines()[0], "Sun Jun 30 08:10:00 2024");
+  testkit::WriteFile(dir_ / "msys.log", log + whole);
+  Report();
+  Report();
+  const Lines history = HistoryLines();
+  EXPECT_EQ(history[0], "Sun Jun 30 23:59:00 2024");
+  ASSERT_EQ(history.size(), 6u);
+  EXPECT_EQ(history[3], RecordLine("QX9AB ", {{29, 1}, {30, 1}}, {{8, 1}, {21, 1}},
+                                   {{1, 1}, {7, 1}}));
+  EXPECT_EQ(history[4], RecordLine("QM2XY ", {{29, 1}, {30, 1}}, {{22, 1}, {23, 1}},
+                                   {{1, 1}, {7, 1}}));
+}
+
 TEST_F(ConhistTest, FullTableTurnsNewStationsAwayAndSaysSo) {
   Lines log;
   for (int i = 0; i < 99; ++i)

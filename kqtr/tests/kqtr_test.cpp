@@ -186,6 +186,37 @@ TEST_F(KqtrTest, LogBegunAnewIsCountedFromItsFirstLine) {
   }
 }
 
+TEST_F(KqtrTest, HalfWrittenLastLineIsCountedOnceWhenTheBbsHasFinishedIt) {
+  // The BBS appends the forwarding of 23:59 while kqtr reads: the run sees the line cut
+  // short, before its message type (a forwarding of no kind) or between CR and LF.
+  const std::string last = "Sun Jun 30 23:59:30 1991 MSGFWD QX9AB 4713 T 800 12345@NTSCA";
+  for (size_t cut : {last.find(" T ") + 1, last.size() + 1}) {
+    SCOPED_TRACE(cut);
+    std::filesystem::remove(dir_ / "kqtrhist.qvx");
+    WriteLog(kFirstLog);
+    const std::string whole = DosText({last});
+    WriteFile(dir_ / "msys.log", ReadFile(dir_ / "msys.log") + whole.substr(0, cut));
+    ASSERT_EQ(Kqtr().exit_code, 0);
+    History history = ReadHistory();
+    EXPECT_EQ(history.stamp, StampOf(Fwd("31", 23, "PY")));
+    EXPECT_EQ(history.Sum(kTraffic), 2);
+
+    WriteFile(dir_ / "msys.log", ReadFile(dir_ / "msys.log") + whole.substr(cut));
+    ASSERT_EQ(Kqtr().exit_code, 0);
+    ASSERT_EQ(Kqtr().exit_code, 0);
+    history = ReadHistory();
+    EXPECT_EQ(history.stamp, StampOf(last));
+    EXPECT_EQ(history.Cell(kTraffic, 30, 23), 1);
+    EXPECT_EQ(history.Sum(kTraffic), 3);
+  }
+  // A log that holds nothing but an unfinished line counts nothing and keeps stamp 0.
+  std::filesystem::remove(dir_ / "kqtrhist.qvx");
+  WriteFile(dir_ / "msys.log", last);
+  ASSERT_EQ(Kqtr().exit_code, 0);
+  EXPECT_EQ(ReadHistory().stamp, "0");
+  EXPECT_EQ(ReadHistory().Sum(kTraffic), 0);
+}
+
 TEST_F(KqtrTest, LinesWithoutACellMoveTheStampOnly) {
   WriteLog({
       Fwd(" 5", 10, "P"), Fwd("??", 11, "P"),  // no day number: row 0
