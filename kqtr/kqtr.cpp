@@ -2,6 +2,7 @@
 
 #include "common/grid_report.h"
 #include "common/log_line.h"
+#include "common/output_guard.h"
 #include "platform/console.h"
 
 namespace kqtr {
@@ -18,6 +19,13 @@ common::HourGrid* GridOfKind(ForwardingHistory& history, char kind) {
     default:  // refused and other messages are not counted
       return nullptr;
   }
+}
+
+// Creating the report over the log or the history would empty a file that the run is
+// about to read (the log) or write the report into the file that is then replaced (the
+// history), so that mix-up is refused before anything is created.
+bool OutputWouldWriteOverInput(const std::string& output) {
+  return common::WouldWriteOver(output, kLogName) || common::WouldWriteOver(output, kHistoryName);
 }
 
 void PrintMissingParameter() {
@@ -52,6 +60,10 @@ void WriteReport(platform::FileWriter& out, const ForwardingHistory& history) {
 
 int Run(const std::vector<std::string>& args) {
   platform::TextReader log = platform::TextReader::OpenOrThrow(kLogName);
+  if (!args.empty() && OutputWouldWriteOverInput(args[0])) {
+    platform::Console().Line("The output file must not be msys.log or kqtrhist.qvx.");
+    return 3;
+  }
   ForwardingHistory history;
   platform::TextReader history_in = OpenHistory(history);
   if (args.empty()) {

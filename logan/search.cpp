@@ -8,6 +8,7 @@
 #include "logan/log_scan.h"
 #include "logan/text_format.h"
 #include "platform/console.h"
+#include "platform/dos_path.h"
 
 namespace kwb {
 namespace {
@@ -127,7 +128,7 @@ void OpenSaveFile(Session& session) {
     return;
   }
   // The log is only ever read: saving into it would destroy what is being listed.
-  if (NamesSameFile(name, session.log_path)) {
+  if (platform::SameFile(name, session.log_path)) {
     console.Line(name + " is the log file; it is never written.");
     PagePause(session.flags);
     return;

@@ -2,6 +2,7 @@
 // the console messages and exit codes, and the reports.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -400,7 +401,13 @@ TEST_F(ConhistTest, CommandLineAndLogProblemsEndWithCode3AndCreateNothing) {
 TEST_F(ConhistTest, OutputOverTheLogOrTheHistoryIsRefused) {
   WriteLog({Connect("Sat", 1, 12, 0, "QX9AB")});
   const std::string log_text = testkit::ReadFile(dir_ / "msys.log");
-  for (const std::string output : {"msys.log", "MSYS.LOG", "./msys.log", "MConHist.qvx"}) {
+  // Links and other spellings too: the files are told apart by device and inode, and a
+  // history that does not exist yet by the entry that creating it would make.
+  std::filesystem::create_symlink("msys.log", dir_ / "loglink");
+  std::filesystem::create_hard_link(dir_ / "msys.log", dir_ / "hard.log");
+  std::filesystem::create_symlink("mconhist.qvx", dir_ / "histlink");
+  for (const std::string output : {"msys.log", "MSYS.LOG", "./msys.log", "MConHist.qvx",
+                                   "loglink", "hard.log", "histlink"}) {
     SCOPED_TRACE(output);
     testkit::RunResult result = Conhist({output});
     EXPECT_EQ(result.exit_code, 3);

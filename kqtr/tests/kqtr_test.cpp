@@ -275,6 +275,35 @@ TEST_F(KqtrTest, MissingLogEndsWithTheErrorReportAndCreatesNothing) {
   EXPECT_TRUE(Names().empty());
 }
 
+TEST_F(KqtrTest, OutputOverTheLogOrTheHistoryIsRefusedBeforeAnythingIsCreated) {
+  WriteLog(kFirstLog);
+  const std::string log = ReadFile(dir_ / "msys.log");
+  std::filesystem::create_symlink("msys.log", dir_ / "loglink");
+  std::filesystem::create_hard_link(dir_ / "msys.log", dir_ / "hard.log");
+  std::filesystem::create_symlink("kqtrhist.qvx", dir_ / "histlink");
+  const std::vector<std::string> outputs = {"msys.log", "MSYS.LOG",     "./msys.log",  "loglink",
+                                            "hard.log", "kqtrhist.qvx", "KQTRHIST.QVX", "histlink"};
+  for (bool with_history : {false, true}) {
+    std::filesystem::remove(dir_ / "kqtrhist.qvx");
+    if (with_history) {
+      ASSERT_EQ(Kqtr().exit_code, 0);
+    }
+    const std::vector<std::string> names = Names();
+    const std::string history = with_history ? HistoryText() : "";
+    for (const std::string& output : outputs) {
+      SCOPED_TRACE(output + (with_history ? " with a history" : " without a history"));
+      RunResult result = Kqtr({output});
+      EXPECT_EQ(result.exit_code, 3);
+      EXPECT_EQ(result.out, "The output file must not be msys.log or kqtrhist.qvx.\n");
+      EXPECT_EQ(ReadFile(dir_ / "msys.log"), log);
+      EXPECT_EQ(Names(), names);
+      if (with_history) {
+        EXPECT_EQ(HistoryText(), history);
+      }
+    }
+  }
+}
+
 TEST_F(KqtrTest, DamagedHistoryEndsWithError106AndStaysUnchanged) {
   WriteLog(kFirstLog);
   const std::string damaged = "Mon Jun  3 02:00:00 1991\r\n1 2 x3 4 \r\n";
