@@ -1,5 +1,7 @@
 #include "kqtr/kqtr.h"
 
+#include <cstring>
+
 #include "common/grid_report.h"
 #include "common/log_line.h"
 #include "common/output_guard.h"
@@ -28,6 +30,48 @@ bool OutputWouldWriteOverInput(const std::string& output) {
   return common::WouldWriteOver(output, kLogName) || common::WouldWriteOver(output, kHistoryName);
 }
 
+// The forwarding lines of one part of the log.
+struct ForwardingCounts {
+  common::PartGrid traffic;
+  common::PartGrid bulletin;
+  common::PartGrid private_mail;
+  common::StampText stamp;
+
+  void Line(std::string_view line) {
+    // Most lines are no forwarding: a look at column 26 passes over them.
+    constexpr size_t kKeywordIndex = 25;
+    if (line.size() < kKeywordIndex + common::kMsgFwd.size() ||
+        std::memcmp(line.data() + kKeywordIndex, common::kMsgFwd.data(), common::kMsgFwd.size()) !=
+            0 ||
+        !common::IsEvent(line, common::kMsgFwd)) {
+      return;
+    }
+    stamp.Take(line);
+    common::PartGrid* grid = nullptr;
+    switch (common::MessageKind(line)) {
+      case 'T':
+        grid = &traffic;
+        break;
+      case 'B':
+        grid = &bulletin;
+        break;
+      case 'P':
+        grid = &private_mail;
+        break;
+      default:
+        return;
+    }
+    grid->Count(common::DayOfLine(line), common::HourOfLine(line));
+  }
+
+  void Append(const ForwardingCounts& later) {
+    traffic.Add(later.traffic);
+    bulletin.Add(later.bulletin);
+    private_mail.Add(later.private_mail);
+    stamp.Append(later.stamp);
+  }
+};
+
 void PrintMissingParameter() {
   platform::Console().Line("You must specify output file on the command line.");
   platform::Console().Line("Example:  kqtr.exe \\msys\\mail\\msg100.dat.  -- QK0QVX");
@@ -47,6 +91,17 @@ void CountForwardingLines(platform::TextReader& log, ForwardingHistory& history)
     if (grid)
       grid->Count(common::DayOfLine(line), common::HourOfLine(line));
   }
+}
+
+void CountForwardingLinesInParts(const platform::BlockFile& log, ForwardingHistory& history,
+                                 common::PartPlan plan) {
+  const ForwardingCounts counts =
+      common::CountInParts(log, history.stamp, ForwardingCounts{}, plan);
+  common::AddCounts(history.traffic, counts.traffic);
+  common::AddCounts(history.bulletin, counts.bulletin);
+  common::AddCounts(history.private_mail, counts.private_mail);
+  if (counts.stamp.taken)
+    history.stamp.assign(counts.stamp.view());
 }
 
 void WriteReport(platform::FileWriter& out, const ForwardingHistory& history) {
@@ -75,7 +130,13 @@ int Run(const std::vector<std::string>& args) {
   ReadGrids(history_in, history);
   history_in.Close();
   platform::FileWriter out = platform::FileWriter::CreateOrThrow(args[0]);
-  CountForwardingLines(log, history);
+  // A plain file is counted in parts; anything else (a pipe, say) one line at a time.
+  platform::BlockFile blocks;
+  if (blocks.Open(kLogName)) {
+    CountForwardingLinesInParts(blocks, history);
+  } else {
+    CountForwardingLines(log, history);
+  }
   WriteHistory(history);
   WriteReport(out, history);
   out.Close();

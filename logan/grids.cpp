@@ -99,6 +99,25 @@ void CountLine(HourGrid& grid, std::string_view line) {
   grid.Count(TwoColumnNumber(line, kDayColumn), TwoColumnNumber(line, kHourColumn));
 }
 
+// The six grids of one part of the log.
+struct EventCounts {
+  const Selection* selection = nullptr;
+  std::array<common::PartGrid, kEventGrids.size()> grids;
+
+  void Line(std::string_view line) {
+    int event = EventOfLine(line);
+    if (event >= 0 && IsEligible(*selection, line)) {
+      constexpr size_t kDayColumn = 9;
+      constexpr size_t kHourColumn = 12;
+      grids[static_cast<size_t>(event)].Count(TwoColumnNumber(line, kDayColumn),
+                                              TwoColumnNumber(line, kHourColumn));
+    }
+  }
+  void Append(const EventCounts& later) {
+    for (size_t i = 0; i < grids.size(); ++i) grids[i].Add(later.grids[i]);
+  }
+};
+
 std::string RangeLine(const Selection& selection) {
   if (!RangeSet(selection))
     return "Entire Log File Processed";
@@ -140,6 +159,16 @@ AllGrids CountAllEvents(platform::TextReader& log, const Selection& selection) {
     if (event >= 0 && IsEligible(selection, line))
       CountLine(grids[event], line);
   }
+  return grids;
+}
+
+AllGrids CountAllEventsInParts(const platform::BlockFile& log, const Selection& selection,
+                               common::PartPlan plan) {
+  EventCounts empty;
+  empty.selection = &selection;
+  const EventCounts counts = common::CountInParts(log, common::kNoStamp, empty, plan);
+  AllGrids grids;
+  for (size_t i = 0; i < grids.size(); ++i) common::AddCounts(grids[i], counts.grids[i]);
   return grids;
 }
 
@@ -209,10 +238,13 @@ void PrintScreenGrid(const HourGrid& grid, const EventGrid& event, RunFlags& fla
   console.Line(std::string(kRuleWidth, '='));
 }
 
-void WriteCompleteReport(platform::TextReader& log, const Selection& selection) {
+void WriteCompleteReport(platform::TextReader& log, std::string_view log_path,
+                         const Selection& selection) {
   // The file comes first, so that a report that cannot be written fails before the scan.
   platform::ReplacementFile report(kReportFileName);
-  AllGrids grids = CountAllEvents(log, selection);
+  platform::BlockFile blocks;
+  AllGrids grids = blocks.Open(log_path) ? CountAllEventsInParts(blocks, selection)
+                                         : CountAllEvents(log, selection);
   for (size_t i = 0; i < kEventGrids.size(); ++i) {
     for (const std::string& line : ReportGridLines(grids[i], kEventGrids[i], selection)) {
       report.WriteLine(line);
