@@ -1,6 +1,11 @@
 #include "common/log_line.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+
+#include "platform/log_blocks.h"
 
 namespace common {
 namespace {
@@ -41,9 +46,53 @@ bool IsBlank(char c) {
   return c == ' ';
 }
 
+// Where the ninth word begins: start at column 1 and eight times over pass the non-blank
+// characters and then the blanks that follow them. Each pass ends where a blank is
+// followed by a non-blank, so the ninth word begins at the eighth such place. They are
+// found 64 characters at a time from masks of the blanks, without a branch per character.
+size_t NinthWordStart(std::string_view line) {
+  constexpr int kPasses = 8;
+  int passes_left = kPasses;
+  std::uint64_t blank_before = 0;  // the character before this chunk is a blank
+  std::array<char, 64> padded;
+  for (size_t base = 0; base < line.size(); base += 64) {
+    const size_t length = std::min<size_t>(64, line.size() - base);
+    const char* chunk = line.data() + base;
+    if (length < 64) {
+      padded.fill('\0');
+      std::memcpy(padded.data(), chunk, length);
+      chunk = padded.data();
+    }
+    const std::uint64_t blanks = platform::ByteMask64(chunk, ' ');
+    std::uint64_t starts = ~blanks & (blanks << 1 | blank_before);
+    if (length < 64)
+      starts &= (std::uint64_t{1} << length) - 1;
+    const int found = std::popcount(starts);
+    if (found >= passes_left) {
+      for (int i = 1; i < passes_left; ++i) starts &= starts - 1;
+      return base + static_cast<size_t>(std::countr_zero(starts));
+    }
+    passes_left -= found;
+    blank_before = blanks >> 63;
+  }
+  return line.size();
+}
+
 }  // namespace
 
 int NumberField(std::string_view line, size_t first_column, size_t width) {
+  // The fields of a sound log line, two digits or a blank and a digit, are read at once:
+  // every counted line passes here twice.
+  if (width == 2 && first_column > 0 && first_column < line.size()) {
+    const char tens = line[first_column - 1];
+    const char units = line[first_column];
+    if (units >= '0' && units <= '9') {
+      if (tens >= '0' && tens <= '9')
+        return (tens - '0') * 10 + (units - '0');
+      if (tens == ' ')
+        return units - '0';
+    }
+  }
   std::string_view field = Field(line, first_column, width);
   size_t i = 0;
   while (i < field.size() && IsBlank(field[i])) ++i;
@@ -114,7 +163,12 @@ bool IsEvent(std::string_view line, std::string_view keyword) {
     return false;
   if (!StartsWith(at, keyword))
     return false;
-  // An earlier occurrence would begin in columns 1 to 25.
+  // An earlier occurrence would begin in columns 1 to 25 with the keyword's first letter,
+  // which most time stamps do not hold; the look for it has no branch to mispredict.
+  bool first_letter = false;
+  for (size_t i = 0; i < kEventIndex; ++i) first_letter |= line[i] == keyword[0];
+  if (!first_letter)
+    return true;
   for (size_t i = 0; i < kEventIndex; ++i) {
     if (line[i] == keyword[0] && StartsWith(line.data() + i, keyword))
       return false;
@@ -136,11 +190,7 @@ std::string_view WordAt(std::string_view line, size_t column) {
 char MessageKind(std::string_view line) {
   if (line.find("(REJ)") != std::string_view::npos)
     return 'R';
-  size_t i = 0;
-  for (int word = 1; word < 9; ++word) {
-    while (i < line.size() && !IsBlank(line[i])) ++i;
-    while (i < line.size() && IsBlank(line[i])) ++i;
-  }
+  const size_t i = NinthWordStart(line);
   if (i >= line.size())
     return 'X';
   if (i + 1 < line.size() && line[i + 1] == '$')

@@ -44,22 +44,27 @@ class BlockFile {
 // `taskset` or a container limits it); at least 1.
 int UsableProcessors();
 
-// Bit i of the result is set when p[i] is a line feed; 64 bytes at p must be readable.
-inline std::uint64_t LineFeedMask64(const char* p) {
+// Bit i of the result is set when p[i] is `byte`; 64 bytes at p must be readable.
+inline std::uint64_t ByteMask64(const char* p, char byte) {
 #if defined(__SSE2__)
-  const __m128i line_feed = _mm_set1_epi8('\n');
+  const __m128i wanted = _mm_set1_epi8(byte);
   std::uint64_t mask = 0;
   for (int i = 0; i < 4; ++i) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, line_feed)));
+    auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
     mask |= static_cast<std::uint64_t>(bits) << (16 * i);
   }
   return mask;
 #else
   std::uint64_t mask = 0;
-  for (int i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>(p[i] == '\n') << i;
+  for (int i = 0; i < 64; ++i) mask |= static_cast<std::uint64_t>(p[i] == byte) << i;
   return mask;
 #endif
+}
+
+// Bit i of the result is set when p[i] is a line feed; 64 bytes at p must be readable.
+inline std::uint64_t LineFeedMask64(const char* p) {
+  return ByteMask64(p, '\n');
 }
 
 }  // namespace platform

@@ -124,6 +124,17 @@ TEST(LogLineKindTest, NinthWordAndRefusals) {
       // Words are separated by runs of blanks: a day with a leading blank is one word.
       {"Sun Jun  3 21:49:08 1991 MSGFWD QX9AB   1234    T", 'T'},
       {"", 'X'},
+      // Leading blanks end an empty first word; the ninth word found past 64 columns and
+      // at the 64th, and a blank run over the 64th.
+      {" a b c d e f g T", 'T'},
+      {"  a b c d e f g T x", 'T'},
+      {"a b c d e f g h" + std::string(70, ' ') + "P$", 'B'},
+      {std::string(56, 'w') + " b c d e f g h T", 'T'},
+      {std::string(50, 'w') + " b c d e f g" + std::string(6, ' ') + "T", 'X'},
+      {std::string(48, 'w') + " b c d e f g h" + std::string(1, ' ') + "T", 'T'},
+      {std::string(62, 'w') + " b c d e f g h" + std::string(60, 'x') + " T", 'T'},
+      {std::string(62, 'w') + " b c d e f g" + std::string(60, ' ') + "h", 'X'},
+      {"a b c d e f g h " + std::string(200, ' '), 'X'},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
