@@ -29,8 +29,14 @@ struct StampText {
   bool taken = false;
 
   void Take(std::string_view line) {
-    length = std::min(line.size(), kStampWidth);
-    std::memcpy(text.data(), line.data(), length);
+    // A copy of fixed length costs no call; most lines are longer than a stamp.
+    if (line.size() >= kStampWidth) {
+      std::memcpy(text.data(), line.data(), kStampWidth);
+      length = kStampWidth;
+    } else {
+      length = line.size();
+      std::memcpy(text.data(), line.data(), length);
+    }
     taken = true;
   }
   // The stamp after the lines of `later`, which follow those of this one.

@@ -33,8 +33,8 @@ void NoteTurnedAway(TurnedAway& turned_away, std::string_view call_sign,
 // keyword test.
 bool IsConnectLine(std::string_view line) {
   constexpr size_t kKeywordIndex = 25;
-  return line.size() > kKeywordIndex && line[kKeywordIndex] == common::kBbs[0] &&
-         common::IsEvent(line, common::kBbs);
+  return line.size() > kKeywordIndex + 1 && line[kKeywordIndex] == common::kBbs[0] &&
+         line[kKeywordIndex + 1] == common::kBbs[1] && common::IsEvent(line, common::kBbs);
 }
 
 // The connects of one station in one part of the log, indexed as in StationRecord.

@@ -68,14 +68,7 @@ int EventOfLine(std::string_view line) {
   }
   if (candidate < 0)
     return -1;
-  std::string_view keyword = kEventGrids[candidate].keyword;
-  if (line.compare(kKeywordIndex, keyword.size(), keyword) != 0)
-    return -1;
-  // An earlier occurrence needs the keyword's first letter before column 26; the time
-  // stamp seldom holds one.
-  if (line.substr(0, kKeywordIndex).find(keyword[0]) == std::string_view::npos)
-    return candidate;
-  return common::IsEvent(line, keyword) ? candidate : -1;
+  return common::IsEvent(line, kEventGrids[candidate].keyword) ? candidate : -1;
 }
 
 // A day or hour field: two digits, or a blank and a digit, read directly; anything else
