@@ -164,14 +164,49 @@ bool IsEvent(std::string_view line, std::string_view keyword) {
   if (!StartsWith(at, keyword))
     return false;
   // An earlier occurrence would begin in columns 1 to 25 with the keyword's first letter,
-  // which most time stamps do not hold; the look for it has no branch to mispredict.
-  bool first_letter = false;
-  for (size_t i = 0; i < kEventIndex; ++i) first_letter |= line[i] == keyword[0];
-  if (!first_letter)
+  // which most time stamps do not hold: one look at all 25 columns passes over them.
+  if (platform::ByteMask16To32(line.data(), kEventIndex, keyword[0]) == 0)
     return true;
   for (size_t i = 0; i < kEventIndex; ++i) {
     if (line[i] == keyword[0] && StartsWith(line.data() + i, keyword))
       return false;
+  }
+  return true;
+}
+
+namespace {
+
+std::uint64_t EightBytesAt(const char* p) {
+  std::uint64_t bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  return bytes;
+}
+
+}  // namespace
+
+bool IsEvent(std::string_view line, const KeywordPattern& keyword) {
+  constexpr size_t kEventIndex = 25;  // column 26
+  // Eight bytes must be there to load at column 26 (and so at every column before it).
+  if (keyword.length == 0 || line.size() < kEventIndex + 8) {
+    char letters[8];
+    for (size_t i = 0; i < keyword.length; ++i) {
+      const size_t shift = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
+      letters[i] = static_cast<char>(keyword.bytes >> shift);
+    }
+    return IsEvent(line, std::string_view(letters, keyword.length));
+  }
+  const char* data = line.data();
+  if ((EightBytesAt(data + kEventIndex) & keyword.mask) != keyword.bytes)
+    return false;
+  // An earlier occurrence begins in columns 1 to 25 with the keyword's first letter.
+  const char first = static_cast<char>(std::endian::native == std::endian::little
+                                           ? keyword.bytes
+                                           : keyword.bytes >> 56);
+  std::uint32_t firsts = platform::ByteMask16To32(data, kEventIndex, first);
+  while (firsts != 0) {
+    if ((EightBytesAt(data + std::countr_zero(firsts)) & keyword.mask) == keyword.bytes)
+      return false;
+    firsts &= firsts - 1;
   }
   return true;
 }

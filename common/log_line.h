@@ -3,6 +3,7 @@
 // resumption of a scan after the lines that an earlier run counted.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -48,6 +49,28 @@ std::string_view TimeStampText(std::string_view line);
 
 // True when the first occurrence of `keyword` in the line begins at column 26.
 bool IsEvent(std::string_view line, std::string_view keyword);
+
+// A keyword of at most eight letters as the eight bytes that stand in memory where a line
+// holds it, so that a line is tested with one load and compare per place.
+struct KeywordPattern {
+  std::uint64_t bytes = 0;
+  std::uint64_t mask = 0;  // the bytes that belong to the keyword
+  size_t length = 0;
+};
+
+constexpr KeywordPattern PatternOf(std::string_view keyword) {
+  KeywordPattern pattern;
+  pattern.length = keyword.size() < 8 ? keyword.size() : 8;
+  for (size_t i = 0; i < pattern.length; ++i) {
+    const size_t shift = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
+    pattern.bytes |= std::uint64_t{static_cast<unsigned char>(keyword[i])} << shift;
+    pattern.mask |= std::uint64_t{0xff} << shift;
+  }
+  return pattern;
+}
+
+// IsEvent for a keyword of one to eight letters, given as its pattern.
+bool IsEvent(std::string_view line, const KeywordPattern& keyword);
 
 // The column (1-based) where the call sign of an event line begins: the keyword's end
 // and one blank after column 26.

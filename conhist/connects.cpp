@@ -29,12 +29,14 @@ void NoteTurnedAway(TurnedAway& turned_away, std::string_view call_sign,
   }
 }
 
+constexpr common::KeywordPattern kConnect = common::PatternOf(common::kBbs);
+
 // Most log lines are no connect; a look at column 26 passes over them before the full
 // keyword test.
 bool IsConnectLine(std::string_view line) {
   constexpr size_t kKeywordIndex = 25;
   return line.size() > kKeywordIndex + 1 && line[kKeywordIndex] == common::kBbs[0] &&
-         line[kKeywordIndex + 1] == common::kBbs[1] && common::IsEvent(line, common::kBbs);
+         line[kKeywordIndex + 1] == common::kBbs[1] && common::IsEvent(line, kConnect);
 }
 
 // The connects of one station in one part of the log, indexed as in StationRecord.

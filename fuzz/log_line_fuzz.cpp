@@ -71,6 +71,8 @@ void CheckLineFunctions(std::string_view text) {
     bool event = common::IsEvent(line, keyword);
     fuzz::Check(event == (line.find(keyword) == 25),
                 "IsEvent disagrees with the keyword's first occurrence at column 26");
+    fuzz::Check(common::IsEvent(line, common::PatternOf(keyword)) == event,
+                "IsEvent of the keyword's pattern disagrees with IsEvent");
     std::string_view word = common::WordAt(line, common::CallSignColumn(keyword));
     fuzz::Check(word.find(' ') == std::string_view::npos, "WordAt gave a word with a blank");
   }

@@ -30,6 +30,8 @@ bool OutputWouldWriteOverInput(const std::string& output) {
   return common::WouldWriteOver(output, kLogName) || common::WouldWriteOver(output, kHistoryName);
 }
 
+constexpr common::KeywordPattern kForwarding = common::PatternOf(common::kMsgFwd);
+
 // The forwarding lines of one part of the log.
 struct ForwardingCounts {
   common::PartGrid traffic;
@@ -43,7 +45,7 @@ struct ForwardingCounts {
     if (line.size() < kKeywordIndex + common::kMsgFwd.size() ||
         std::memcmp(line.data() + kKeywordIndex, common::kMsgFwd.data(), common::kMsgFwd.size()) !=
             0 ||
-        !common::IsEvent(line, common::kMsgFwd)) {
+        !common::IsEvent(line, kForwarding)) {
       return;
     }
     stamp.Take(line);

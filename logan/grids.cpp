@@ -36,6 +36,11 @@ static_assert(kEventGrids[0].keyword == common::kMsgIn &&
               kEventGrids[3].keyword == common::kMsgKill &&
               kEventGrids[4].keyword == common::kBbs && kEventGrids[5].keyword == common::kBye);
 
+constexpr std::array<common::KeywordPattern, kEventGrids.size()> kEventPatterns = {
+    common::PatternOf(kEventGrids[0].keyword), common::PatternOf(kEventGrids[1].keyword),
+    common::PatternOf(kEventGrids[2].keyword), common::PatternOf(kEventGrids[3].keyword),
+    common::PatternOf(kEventGrids[4].keyword), common::PatternOf(kEventGrids[5].keyword)};
+
 // The index in kEventGrids of the event that the line records, or -1: IsEvent's rule for
 // the six keywords, with the common cases decided without a search. No keyword is the
 // beginning of another, so a line records one event at most, and the letters from column
@@ -68,7 +73,7 @@ int EventOfLine(std::string_view line) {
   }
   if (candidate < 0)
     return -1;
-  return common::IsEvent(line, kEventGrids[candidate].keyword) ? candidate : -1;
+  return common::IsEvent(line, kEventPatterns[static_cast<size_t>(candidate)]) ? candidate : -1;
 }
 
 // A day or hour field: two digits, or a blank and a digit, read directly; anything else

@@ -62,6 +62,23 @@ inline std::uint64_t ByteMask64(const char* p, char byte) {
 #endif
 }
 
+// Bit i of the result is set when p[i] is `byte`, for the `size` bytes at p (16 to 32 of
+// them). Reads no byte outside them.
+inline std::uint32_t ByteMask16To32(const char* p, size_t size, char byte) {
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(byte);
+  __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size - 16));
+  auto head_bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(head, wanted)));
+  auto tail_bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(tail, wanted)));
+  return head_bits | tail_bits << (size - 16);
+#else
+  std::uint32_t mask = 0;
+  for (size_t i = 0; i < size; ++i) mask |= static_cast<std::uint32_t>(p[i] == byte) << i;
+  return mask;
+#endif
+}
+
 // Bit i of the result is set when p[i] is a line feed; 64 bytes at p must be readable.
 inline std::uint64_t LineFeedMask64(const char* p) {
   return ByteMask64(p, '\n');

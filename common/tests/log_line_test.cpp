@@ -77,10 +77,18 @@ TEST(LogLineEventTest, FirstOccurrenceMustBeginAtColumn26) {
       {Stamped(stamp, "MSGKILL HClean"), kMsgKill, true},
       {Stamped(stamp, "MSGIN QX9AB"), kMsgIn, true},
       {"", kMsgIn, false},
+      // Lines of 33 characters and more are tested eight bytes at a time.
+      {"Sun Jun 30 21:49:08 1991 MSGFWD QX9AB", kMsgFwd, true},
+      {"Sun Jun 30 21:49:08 1991 MSGFWX QX9AB", kMsgFwd, false},
+      {"Sun Jun 30 21:49:08 1991 MSGFW", kMsgFwd, false},
+      {"Sun Jun 30 21:49:08 1991 MSGINX 1 BBS", kMsgIn, true},
+      {"Mon Mar 30 21:49:08 MSGIN MSGIN QX9AB 1 P", kMsgIn, false},
+      {"MSG Jun 30 21:49:08 1991 MSGREAD QX9AB 1", kMsgRead, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(IsEvent(c.line, c.keyword), c.is_event);
+    EXPECT_EQ(IsEvent(c.line, PatternOf(c.keyword)), c.is_event);
   }
 }
 
