@@ -2,7 +2,7 @@
 # Speed and memory of the log programs (kqtr, conhist and kwb's complete report), each
 # against `wc -l` on the same generated log in one hyperfine session: with all the
 # threads the machine gives, and on one processor (`taskset -c 0`). Not a test: it prints
-# the times, the ratios and whether each target is met.
+# the times (medians of the runs), the ratios and whether each target is met.
 #
 # Targets: each program at most 1.0x the time of `wc -l`, for the sample station's log
 # and a hub's log (a quarter of its lines forwardings), of 256 MiB and 1 GiB; the cost
@@ -17,7 +17,8 @@
 # Environment: SIZES (MiB, default "256 1024"), PROFILES (default "station hub"), RUNS
 # (default 3), SEED (default 42), WORK_DIR (default: a temporary directory, removed at
 # the end), BASELINE (the bin directory of an earlier build, for the one-processor
-# comparison and the check of the outputs).
+# comparison and the check of the outputs), ONE_CPU (the processor of the one-processor
+# runs, default 0).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -29,6 +30,7 @@ profiles=${PROFILES:-station hub}
 runs=${RUNS:-3}
 seed=${SEED:-42}
 baseline=${BASELINE:-}
+one_cpu=${ONE_CPU:-0}
 if [ $# -gt 0 ]; then programs=("$@"); else programs=(kqtr conhist kwb); fi
 
 need() {
@@ -69,9 +71,15 @@ written_files() {  # written_files PROGRAM
   esac
 }
 
-# The mean time in seconds of a named command in a hyperfine CSV export.
+# The median time in seconds of a named command in a hyperfine CSV export.
 mean_of() {  # mean_of CSV NAME
-  mawk -F, -v name="$2" '$1 == name { print $2 }' "$1"
+  mawk -F, -v name="$2" '$1 == name { print $4 }' "$1"
+}
+
+# The fastest run of a named command: on a machine that others use as well, the run that
+# they disturbed least.
+fastest_of() {  # fastest_of CSV NAME
+  mawk -F, -v name="$2" '$1 == name { print $7 }' "$1"
 }
 
 ratio() {  # ratio A B
@@ -107,12 +115,12 @@ bench_one() {  # bench_one PROGRAM PROFILE SIZE LOG
   local clean="rm -f $(written_files "$program")"
   local commands=(-n 'wc -l' 'wc -l msys.log'
     -n "$program" "$(run_line "$program" "$bin")"
-    -n "$program on one processor" "taskset -c 0 $(run_line "$program" "$bin")")
+    -n "$program on one processor" "taskset -c $one_cpu $(run_line "$program" "$bin")")
   if [ -n "$baseline" ]; then
-    commands+=(-n "baseline on one processor" "taskset -c 0 $(run_line "$program" "$baseline")")
+    commands+=(-n "baseline on one processor" "taskset -c $one_cpu $(run_line "$program" "$baseline")")
   fi
   (cd "$dir" && hyperfine --style none --runs "$runs" --warmup 1 --export-csv "$csv" \
-    --prepare "$clean" "${commands[@]}" >/dev/null)
+    --prepare "$clean" "${commands[@]}" >/dev/null 2>>"$work/hyperfine-warnings.txt")
   local wc_mean mean one_mean
   wc_mean=$(mean_of "$csv" 'wc -l')
   mean=$(mean_of "$csv" "$program")
@@ -129,6 +137,9 @@ bench_one() {  # bench_one PROGRAM PROFILE SIZE LOG
     local base_mean
     base_mean=$(mean_of "$csv" "baseline on one processor")
     report "one processor / baseline on one processor" "$(ratio "$one_mean" "$base_mean")" 1.0 x
+    report "  the same, fastest runs" \
+      "$(ratio "$(fastest_of "$csv" "$program on one processor")" \
+        "$(fastest_of "$csv" "baseline on one processor")")" 1.0 x
     # The same bytes as the baseline writes.
     local same=same file
     (cd "$dir" && eval "$clean" && eval "$(run_line "$program" "$baseline")")

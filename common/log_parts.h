@@ -14,6 +14,7 @@
 #include <exception>
 #include <memory>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -206,7 +207,13 @@ Counts CountInParts(const platform::BlockFile& log, std::string_view stored_stam
   };
   {
     std::vector<std::jthread> threads;
-    for (size_t i = 1; i < parts.size(); ++i) threads.emplace_back(count_part, i);
+    for (size_t i = 1; i < parts.size(); ++i) {
+      try {
+        threads.emplace_back(count_part, i);
+      } catch (const std::system_error&) {
+        count_part(i);  // no thread to be had (a limit of processes): count it here
+      }
+    }
     count_part(0);
   }
 
