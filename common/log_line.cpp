@@ -222,8 +222,15 @@ std::string_view WordAt(std::string_view line, size_t column) {
   return rest.substr(0, rest.find(' '));
 }
 
+bool HoldsRefusedMarker(std::string_view line) {
+  // Most lines hold no bracket at all: one vector look tells, where a search for the
+  // marker would call for every line.
+  return platform::HoldsByte(line.data(), line.size(), '(') &&
+         line.find("(REJ)") != std::string_view::npos;
+}
+
 char MessageKind(std::string_view line) {
-  if (line.find("(REJ)") != std::string_view::npos)
+  if (HoldsRefusedMarker(line))
     return 'R';
   const size_t i = NinthWordStart(line);
   if (i >= line.size())

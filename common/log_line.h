@@ -79,6 +79,9 @@ size_t CallSignColumn(std::string_view keyword);
 // The blank-free word that begins at `column` (1-based); empty past the line's end.
 std::string_view WordAt(std::string_view line, size_t column);
 
+// True when the line holds the marker "(REJ)" of a refused message anywhere.
+bool HoldsRefusedMarker(std::string_view line);
+
 // The kind of a message line: 'R' refused, 'B' bulletin, 'P' private, 'T' NTS traffic,
 // 'X' anything else.
 char MessageKind(std::string_view line);

@@ -104,7 +104,7 @@ struct EventCounts {
 
   void Line(std::string_view line) {
     int event = EventOfLine(line);
-    if (event >= 0 && IsEligible(*selection, line)) {
+    if (event >= 0 && Eligible(line)) {
       constexpr size_t kDayColumn = 9;
       constexpr size_t kHourColumn = 12;
       grids[static_cast<size_t>(event)].Count(TwoColumnNumber(line, kDayColumn),
@@ -113,6 +113,13 @@ struct EventCounts {
   }
   void Append(const EventCounts& later) {
     for (size_t i = 0; i < grids.size(); ++i) grids[i].Add(later.grids[i]);
+  }
+
+  // IsEligible; with no range and every switch on, only a refused message is left out.
+  bool Eligible(std::string_view line) const {
+    if (!RangeSet(*selection) && selection->bull_on && selection->nts_on && selection->sp_on)
+      return !common::HoldsRefusedMarker(line);
+    return IsEligible(*selection, line);
   }
 };
 

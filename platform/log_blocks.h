@@ -79,6 +79,30 @@ inline std::uint32_t ByteMask16To32(const char* p, size_t size, char byte) {
 #endif
 }
 
+// True when one of the `size` bytes at p is `byte`, looked for 16 bytes at a time without
+// reading past them.
+inline bool HoldsByte(const char* p, size_t size, char byte) {
+#if defined(__SSE2__)
+  if (size >= 16) {
+    const __m128i wanted = _mm_set1_epi8(byte);
+    for (size_t at = 0;; at += 16) {
+      if (at + 16 > size)
+        at = size - 16;  // the last 16 bytes, some of them looked at already
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)) != 0)
+        return true;
+      if (at + 16 == size)
+        return false;
+    }
+  }
+#endif
+  for (size_t i = 0; i < size; ++i) {
+    if (p[i] == byte)
+      return true;
+  }
+  return false;
+}
+
 // Bit i of the result is set when p[i] is a line feed; 64 bytes at p must be readable.
 inline std::uint64_t LineFeedMask64(const char* p) {
   return ByteMask64(p, '\n');

@@ -126,6 +126,11 @@ TEST(LogLineKindTest, NinthWordAndRefusals) {
       {Stamped(stamp, "MSGFWD QX9AB 1234 P 800 QX1AA (REJ)"), 'R'},
       {Stamped(stamp, "MSGIN QX9AB 1234 T (REJ) 12345@NTSCA"), 'R'},
       {"(REJ)", 'R'},
+      // The marker ending lines of 16 and of 35 characters, and at column 17.
+      {std::string(11, 'x') + "(REJ)", 'R'},
+      {std::string(30, 'x') + "(REJ)", 'R'},
+      {std::string(16, 'x') + "(REJ)" + std::string(20, 'x'), 'R'},
+      {std::string(30, 'x') + "(REJ", 'X'},
       {Stamped(stamp, "MSGFWD QX9AB 1234 P (REJ"), 'P'},  // no closing bracket
       {Stamped(stamp, "BBS QX9AB"), 'X'},                 // seven words
       {Stamped(stamp, "MSGFWD QX9AB 1234   "), 'X'},      // blanks after the eighth word
