@@ -7,6 +7,7 @@
 // that the reader and the scan hand out are checked against a plain model of DOS text
 // lines (fuzz::DosTextLines); the count in parts against the scan one line at a time,
 // both for the lines themselves and for what kqtr, conhist and kwb count from them.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -185,9 +186,15 @@ struct AllLines {
 
 // The count in parts against the scan one line at a time: the lines, kqtr's grids and
 // stamp, conhist's history and turned-away stations, and kwb's six grids.
-void CheckInParts(const std::string& path, const std::string& stamp, std::uint8_t layout) {
+void CheckInParts(const std::string& path, const std::string& stamp, std::uint8_t layout,
+                  size_t file_size) {
+  // Small blocks put every line across blocks; in a long file (the filler ahead of the
+  // log) they would only slow the fuzzer down.
   constexpr std::array<size_t, 5> kBlocks = {5, 7, 64, 300, 1 << 17};
-  const common::PartPlan plan{1 + layout % 6u, kBlocks[(layout / 6u) % kBlocks.size()]};
+  size_t block = kBlocks[(layout / 6u) % kBlocks.size()];
+  if (file_size > 20000)
+    block = std::max<size_t>(block, 4096);
+  const common::PartPlan plan{1 + layout % 6u, block};
   platform::BlockFile blocks;
   fuzz::Check(blocks.Open(path), "cannot open the log in blocks");
 
@@ -287,7 +294,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   try {
     CheckReader(path, model, log.substr(0, 32));
     CheckResumeScan(path, model, stamp, last_unfinished);
-    CheckInParts(path, stamp, data[0]);
+    CheckInParts(path, stamp, data[0], file.size());
   } catch (const platform::RunTimeError& error) {
     fuzz::Fail("run-time error " + std::to_string(error.number) + " at " + error.place);
   }
