@@ -76,11 +76,6 @@ mean_of() {  # mean_of CSV NAME
   mawk -F, -v name="$2" '$1 == name { print $4 }' "$1"
 }
 
-# The fastest run of a named command: on a machine that others use as well, the run that
-# they disturbed least.
-fastest_of() {  # fastest_of CSV NAME
-  mawk -F, -v name="$2" '$1 == name { print $7 }' "$1"
-}
 
 ratio() {  # ratio A B
   mawk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'
@@ -91,6 +86,21 @@ report() {  # report LABEL VALUE LIMIT UNIT
   local verdict
   verdict=$(mawk -v v="$2" -v l="$3" 'BEGIN { print (v <= l) ? "met" : "MISSED" }')
   printf '  %-44s %10s %-4s (target <= %s) %s\n' "$1" "$2" "$4" "$3" "$verdict"
+}
+
+# The fastest of RUNS runs of two command lines, run by turns so that the load that other
+# users put on the processor falls on both alike: "SECONDS_A SECONDS_B".
+fastest_by_turns() {  # fastest_by_turns CLEAN COMMAND_A COMMAND_B
+  local i best_a=1e9 best_b=1e9 start end
+  for ((i = 0; i < runs + 1; i++)); do
+    eval "$1"
+    start=$(date +%s%N); eval "$2"; end=$(date +%s%N)
+    [ "$i" -gt 0 ] && best_a=$(mawk -v b="$best_a" -v t="$(((end - start)))" 'BEGIN { t /= 1e9; print (t < b) ? t : b }')
+    eval "$1"
+    start=$(date +%s%N); eval "$3"; end=$(date +%s%N)
+    [ "$i" -gt 0 ] && best_b=$(mawk -v b="$best_b" -v t="$(((end - start)))" 'BEGIN { t /= 1e9; print (t < b) ? t : b }')
+  done
+  echo "$best_a $best_b"
 }
 
 # Peak resident memory in KiB of one run of a command line in the current directory.
@@ -116,9 +126,6 @@ bench_one() {  # bench_one PROGRAM PROFILE SIZE LOG
   local commands=(-n 'wc -l' 'wc -l msys.log'
     -n "$program" "$(run_line "$program" "$bin")"
     -n "$program on one processor" "taskset -c $one_cpu $(run_line "$program" "$bin")")
-  if [ -n "$baseline" ]; then
-    commands+=(-n "baseline on one processor" "taskset -c $one_cpu $(run_line "$program" "$baseline")")
-  fi
   (cd "$dir" && hyperfine --style none --runs "$runs" --warmup 1 --export-csv "$csv" \
     --prepare "$clean" "${commands[@]}" >/dev/null 2>>"$work/hyperfine-warnings.txt")
   local wc_mean mean one_mean
@@ -134,12 +141,14 @@ bench_one() {  # bench_one PROGRAM PROFILE SIZE LOG
   report "$program / wc -l" "$(ratio "$mean" "$wc_mean")" 1.0 x
   echo "  $program on one processor / wc -l: $(ratio "$one_mean" "$wc_mean") x"
   if [ -n "$baseline" ]; then
-    local base_mean
-    base_mean=$(mean_of "$csv" "baseline on one processor")
-    report "one processor / baseline on one processor" "$(ratio "$one_mean" "$base_mean")" 1.0 x
-    report "  the same, fastest runs" \
-      "$(ratio "$(fastest_of "$csv" "$program on one processor")" \
-        "$(fastest_of "$csv" "baseline on one processor")")" 1.0 x
+    local times
+    times=$(cd "$dir" && fastest_by_turns "$clean" \
+      "taskset -c $one_cpu $(run_line "$program" "$bin")" \
+      "taskset -c $one_cpu $(run_line "$program" "$baseline")")
+    set -- $times
+    printf '  on one processor, fastest of %s by turns: %.1f ms, baseline %.1f ms\n' "$runs" \
+      "$(mawk -v t="$1" 'BEGIN { print t * 1000 }')" "$(mawk -v t="$2" 'BEGIN { print t * 1000 }')"
+    report "one processor / baseline on one processor" "$(ratio "$1" "$2")" 1.0 x
     # The same bytes as the baseline writes.
     local same=same file
     (cd "$dir" && eval "$clean" && eval "$(run_line "$program" "$baseline")")

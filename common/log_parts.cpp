@@ -6,7 +6,7 @@ namespace common {
 namespace {
 
 constexpr char kCtrlZ = 0x1a;
-constexpr size_t kMostParts = 8;
+constexpr size_t kMostParts = 12;
 constexpr std::uint64_t kSmallestPart = 1 << 20;
 constexpr size_t kProbe = 4096;
 

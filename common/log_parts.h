@@ -155,7 +155,7 @@ struct PartPlan {
   size_t block_size = PartLines::kDefaultBlock;
 };
 
-// The number of parts for a log of `size` bytes: one per usable processor, up to eight,
+// The number of parts for a log of `size` bytes: one per usable processor, up to twelve,
 // and none smaller than a megabyte or so.
 size_t PartsFor(std::uint64_t size);
 
