@@ -16,6 +16,23 @@ bool HourGrid::Count(int day, int hour) {
   return true;
 }
 
+void PartGrid::Add(const PartGrid& other) {
+  for (int day = 0; day < kGridDays; ++day) {
+    for (int hour = 0; hour < kGridHours; ++hour) cells[day][hour] += other.cells[day][hour];
+  }
+}
+
+void AddCounts(HourGrid& grid, const PartGrid& counts) {
+  constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
+  for (int day = 0; day < kGridDays; ++day) {
+    for (int hour = 0; hour < kGridHours; ++hour) {
+      std::int32_t& cell = grid.cells[day][hour];
+      std::int64_t sum = cell + counts.cells[day][hour];
+      cell = static_cast<std::int32_t>(sum < kLargest ? sum : kLargest);
+    }
+  }
+}
+
 void ReadHourGrid(platform::TextReader& in, HourGrid& grid) {
   for (auto& row : grid.cells) {
     for (auto& cell : row) cell = in.ReadNumber();

@@ -20,6 +20,23 @@ struct HourGrid {
   bool Count(int day, int hour);
 };
 
+// The counts of one part of a log, kept apart while several threads count, then added
+// into a HourGrid. Sixty-four bits, so that no part can overflow.
+struct PartGrid {
+  std::array<std::array<std::int64_t, kGridHours>, kGridDays> cells{};
+
+  // Adds one to a cell; nothing when day or hour lie outside the grid.
+  void Count(int day, int hour) {
+    if (day >= 0 && day < kGridDays && hour >= 0 && hour < kGridHours)
+      ++cells[static_cast<size_t>(day)][static_cast<size_t>(hour)];
+  }
+  void Add(const PartGrid& other);
+};
+
+// Adds the counts of a part into a grid. A cell stops at the largest 32-bit count, as
+// it does when it is counted one by one.
+void AddCounts(HourGrid& grid, const PartGrid& counts);
+
 // Reads the 768 counts of a grid from a history file, row by row (the reader's number
 // rules: blanks and line ends passed over, 0 at the end of the file, error 106 for text
 // that is not a number).

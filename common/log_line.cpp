@@ -1,6 +1,11 @@
 #include "common/log_line.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
+
+#include "platform/log_blocks.h"
 
 namespace common {
 namespace {
@@ -41,9 +46,53 @@ bool IsBlank(char c) {
   return c == ' ';
 }
 
+// Where the ninth word begins: start at column 1 and eight times over pass the non-blank
+// characters and then the blanks that follow them. Each pass ends where a blank is
+// followed by a non-blank, so the ninth word begins at the eighth such place. They are
+// found 64 characters at a time from masks of the blanks, without a branch per character.
+size_t NinthWordStart(std::string_view line) {
+  constexpr int kPasses = 8;
+  int passes_left = kPasses;
+  std::uint64_t blank_before = 0;  // the character before this chunk is a blank
+  std::array<char, 64> padded;
+  for (size_t base = 0; base < line.size(); base += 64) {
+    const size_t length = std::min<size_t>(64, line.size() - base);
+    const char* chunk = line.data() + base;
+    if (length < 64) {
+      padded.fill('\0');
+      std::memcpy(padded.data(), chunk, length);
+      chunk = padded.data();
+    }
+    const std::uint64_t blanks = platform::ByteMask64(chunk, ' ');
+    std::uint64_t starts = ~blanks & (blanks << 1 | blank_before);
+    if (length < 64)
+      starts &= (std::uint64_t{1} << length) - 1;
+    const int found = std::popcount(starts);
+    if (found >= passes_left) {
+      for (int i = 1; i < passes_left; ++i) starts &= starts - 1;
+      return base + static_cast<size_t>(std::countr_zero(starts));
+    }
+    passes_left -= found;
+    blank_before = blanks >> 63;
+  }
+  return line.size();
+}
+
 }  // namespace
 
 int NumberField(std::string_view line, size_t first_column, size_t width) {
+  // The fields of a sound log line, two digits or a blank and a digit, are read at once:
+  // every counted line passes here twice.
+  if (width == 2 && first_column > 0 && first_column < line.size()) {
+    const char tens = line[first_column - 1];
+    const char units = line[first_column];
+    if (units >= '0' && units <= '9') {
+      if (tens >= '0' && tens <= '9')
+        return (tens - '0') * 10 + (units - '0');
+      if (tens == ' ')
+        return units - '0';
+    }
+  }
   std::string_view field = Field(line, first_column, width);
   size_t i = 0;
   while (i < field.size() && IsBlank(field[i])) ++i;
@@ -114,10 +163,50 @@ bool IsEvent(std::string_view line, std::string_view keyword) {
     return false;
   if (!StartsWith(at, keyword))
     return false;
-  // An earlier occurrence would begin in columns 1 to 25.
+  // An earlier occurrence would begin in columns 1 to 25 with the keyword's first letter,
+  // which most time stamps do not hold: one look at all 25 columns passes over them.
+  if (platform::ByteMask16To32(line.data(), kEventIndex, keyword[0]) == 0)
+    return true;
   for (size_t i = 0; i < kEventIndex; ++i) {
     if (line[i] == keyword[0] && StartsWith(line.data() + i, keyword))
       return false;
+  }
+  return true;
+}
+
+namespace {
+
+std::uint64_t EightBytesAt(const char* p) {
+  std::uint64_t bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  return bytes;
+}
+
+}  // namespace
+
+bool IsEvent(std::string_view line, const KeywordPattern& keyword) {
+  constexpr size_t kEventIndex = 25;  // column 26
+  // Eight bytes must be there to load at column 26 (and so at every column before it).
+  if (keyword.length == 0 || line.size() < kEventIndex + 8) {
+    char letters[8];
+    for (size_t i = 0; i < keyword.length; ++i) {
+      const size_t shift = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
+      letters[i] = static_cast<char>(keyword.bytes >> shift);
+    }
+    return IsEvent(line, std::string_view(letters, keyword.length));
+  }
+  const char* data = line.data();
+  if ((EightBytesAt(data + kEventIndex) & keyword.mask) != keyword.bytes)
+    return false;
+  // An earlier occurrence begins in columns 1 to 25 with the keyword's first letter.
+  const char first = static_cast<char>(std::endian::native == std::endian::little
+                                           ? keyword.bytes
+                                           : keyword.bytes >> 56);
+  std::uint32_t firsts = platform::ByteMask16To32(data, kEventIndex, first);
+  while (firsts != 0) {
+    if ((EightBytesAt(data + std::countr_zero(firsts)) & keyword.mask) == keyword.bytes)
+      return false;
+    firsts &= firsts - 1;
   }
   return true;
 }
@@ -133,14 +222,17 @@ std::string_view WordAt(std::string_view line, size_t column) {
   return rest.substr(0, rest.find(' '));
 }
 
+bool HoldsRefusedMarker(std::string_view line) {
+  // Most lines hold no bracket at all: one vector look tells, where a search for the
+  // marker would call for every line.
+  return platform::HoldsByte(line.data(), line.size(), '(') &&
+         line.find("(REJ)") != std::string_view::npos;
+}
+
 char MessageKind(std::string_view line) {
-  if (line.find("(REJ)") != std::string_view::npos)
+  if (HoldsRefusedMarker(line))
     return 'R';
-  size_t i = 0;
-  for (int word = 1; word < 9; ++word) {
-    while (i < line.size() && !IsBlank(line[i])) ++i;
-    while (i < line.size() && IsBlank(line[i])) ++i;
-  }
+  const size_t i = NinthWordStart(line);
   if (i >= line.size())
     return 'X';
   if (i + 1 < line.size() && line[i + 1] == '$')
@@ -153,11 +245,11 @@ char MessageKind(std::string_view line) {
 }
 
 ResumeScan::ResumeScan(platform::TextReader& log, std::string_view stored_stamp) : log_(log) {
-  if (log_.AtEnd()) {
-    done_ = true;  // an empty log has no line to hand out
+  // A log whose only line is still being written holds no line yet.
+  if (!ReadWholeLine(first_line_)) {
+    done_ = true;
     return;
   }
-  log_.ReadLine(first_line_, kLogLineWidth);
   if (stored_stamp == kNoStamp || TimeKey(stored_stamp) <= TimeKey(first_line_)) {
     first_pending_ = true;
     return;
@@ -166,14 +258,22 @@ ResumeScan::ResumeScan(platform::TextReader& log, std::string_view stored_stamp)
   // it. The first line's buffer serves for the search, so it costs no allocation.
   std::string& line = first_line_;
   while (line.find(stored_stamp) == std::string::npos) {
-    if (log_.AtEnd()) {
+    if (!ReadWholeLine(line)) {
       // No line holds the stamp: the log was begun anew (a new year's log keys below
       // the old stamp). Count it all rather than lose lines.
       log_.Rewind();
       return;
     }
-    log_.ReadLine(line, kLogLineWidth);
   }
+}
+
+bool ResumeScan::ReadWholeLine(std::string& line) {
+  if (log_.AtEnd())
+    return false;
+  log_.ReadLine(line, kLogLineWidth);
+  // The BBS appends to the log while it is read: a last line without its line end is
+  // not a line yet. The next run counts it, whole.
+  return log_.LastLineEnded();
 }
 
 bool ResumeScan::Next(std::string_view& line) {
@@ -184,12 +284,13 @@ bool ResumeScan::Next(std::string_view& line) {
     line = first_line_;
     return true;
   }
-  if (log_.AtEnd()) {
-    done_ = true;
-    return false;
+  if (!log_.AtEnd()) {
+    line = log_.ReadLineView(scratch_, kLogLineWidth);
+    if (log_.LastLineEnded())
+      return true;
   }
-  line = log_.ReadLineView(scratch_, kLogLineWidth);
-  return true;
+  done_ = true;
+  return false;
 }
 
 bool ResumeScan::Next(std::string& line) {
@@ -200,12 +301,10 @@ bool ResumeScan::Next(std::string& line) {
     line.assign(first_line_);
     return true;
   }
-  if (log_.AtEnd()) {
-    done_ = true;
-    return false;
-  }
-  log_.ReadLine(line, kLogLineWidth);
-  return true;
+  if (ReadWholeLine(line))
+    return true;
+  done_ = true;
+  return false;
 }
 
 }  // namespace common

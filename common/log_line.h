@@ -3,6 +3,7 @@
 // resumption of a scan after the lines that an earlier run counted.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -49,6 +50,28 @@ std::string_view TimeStampText(std::string_view line);
 // True when the first occurrence of `keyword` in the line begins at column 26.
 bool IsEvent(std::string_view line, std::string_view keyword);
 
+// A keyword of at most eight letters as the eight bytes that stand in memory where a line
+// holds it, so that a line is tested with one load and compare per place.
+struct KeywordPattern {
+  std::uint64_t bytes = 0;
+  std::uint64_t mask = 0;  // the bytes that belong to the keyword
+  size_t length = 0;
+};
+
+constexpr KeywordPattern PatternOf(std::string_view keyword) {
+  KeywordPattern pattern;
+  pattern.length = keyword.size() < 8 ? keyword.size() : 8;
+  for (size_t i = 0; i < pattern.length; ++i) {
+    const size_t shift = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
+    pattern.bytes |= std::uint64_t{static_cast<unsigned char>(keyword[i])} << shift;
+    pattern.mask |= std::uint64_t{0xff} << shift;
+  }
+  return pattern;
+}
+
+// IsEvent for a keyword of one to eight letters, given as its pattern.
+bool IsEvent(std::string_view line, const KeywordPattern& keyword);
+
 // The column (1-based) where the call sign of an event line begins: the keyword's end
 // and one blank after column 26.
 size_t CallSignColumn(std::string_view keyword);
@@ -56,13 +79,18 @@ size_t CallSignColumn(std::string_view keyword);
 // The blank-free word that begins at `column` (1-based); empty past the line's end.
 std::string_view WordAt(std::string_view line, size_t column);
 
+// True when the line holds the marker "(REJ)" of a refused message anywhere.
+bool HoldsRefusedMarker(std::string_view line);
+
 // The kind of a message line: 'R' refused, 'B' bulletin, 'P' private, 'T' NTS traffic,
 // 'X' anything else.
 char MessageKind(std::string_view line);
 
 // Positions an open log after the lines that an earlier run counted (those up to the
 // line that holds `stored_stamp`), then hands out every remaining line once, the last
-// line of the log included. An empty log hands out no line.
+// line of the log included. An empty log hands out no line. A last line without its line
+// end (the BBS is still writing it) is no line yet: it is neither handed out nor looked
+// at for the stamp.
 class ResumeScan {
  public:
   ResumeScan(platform::TextReader& log, std::string_view stored_stamp);
@@ -73,6 +101,9 @@ class ResumeScan {
   bool Next(std::string_view& line);
 
  private:
+  // Reads the next line; false at the end of the log or when the line is unfinished.
+  bool ReadWholeLine(std::string& line);
+
   platform::TextReader& log_;
   std::string first_line_;
   std::string scratch_;

@@ -1,15 +1,16 @@
 #include "conhist/conhist.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <string_view>
 
 #include "common/log_line.h"
+#include "common/output_guard.h"
 #include "conhist/connects.h"
 #include "conhist/history.h"
 #include "conhist/purge.h"
 #include "conhist/reports.h"
 #include "platform/console.h"
-#include "platform/dos_path.h"
 #include "platform/run_time_error.h"
 #include "platform/station_lock.h"
 #include "platform/text_file.h"
@@ -50,23 +51,11 @@ int ReportMissingLog() {
   return kUsageExit;
 }
 
-// Two names for one file: the same directory and names that DOS would not tell apart.
-bool SameFile(std::string_view a, std::string_view b) {
-  auto host_a = platform::HostPath(a);
-  auto host_b = platform::HostPath(b);
-  if (!host_a || !host_b)
-    return false;
-  std::filesystem::path normal_a = host_a->lexically_normal();
-  std::filesystem::path normal_b = host_b->lexically_normal();
-  return normal_a.parent_path() == normal_b.parent_path() &&
-         platform::SameNameIgnoringCase(normal_a.filename().string(), normal_b.filename().string());
-}
-
 // Creating the report over the log or the history would empty a file that the run is
 // about to read, so that mix-up of parameters is refused before anything is created.
 bool OutputWouldOverwriteInput(const CommandLine& command) {
-  return SameFile(command.output_file, command.log_file) ||
-         SameFile(command.output_file, kHistoryFile);
+  return common::WouldWriteOver(command.output_file, command.log_file) ||
+         common::WouldWriteOver(command.output_file, kHistoryFile);
 }
 
 int ReportOutputOverInput() {
@@ -91,6 +80,18 @@ void RewriteHistory(const ConnectHistory& history) {
   platform::ReplacementFile replacement(kHistoryFile);
   WriteHistory(replacement.writer(), history);
   replacement.Commit();
+}
+
+// A plain file is counted in parts; anything else (a pipe, say), and the few histories
+// and logs that the parts cannot count exactly, one line at a time.
+TurnedAway CountConnects(const std::string& log_file, platform::TextReader& log,
+                         ConnectHistory& history) {
+  platform::BlockFile blocks;
+  if (blocks.Open(log_file)) {
+    if (std::optional<TurnedAway> turned_away = CountNewConnectsInParts(blocks, history))
+      return *turned_away;
+  }
+  return CountNewConnects(log, history);
 }
 
 void PrintTurnedAway(const TurnedAway& turned_away) {
@@ -125,7 +126,7 @@ int Run(const std::vector<std::string>& args) {
   if (command.purge)
     Purge(command.purge_word, history);
 
-  PrintTurnedAway(CountNewConnects(log, history));
+  PrintTurnedAway(CountConnects(command.log_file, log, history));
   RewriteHistory(history);
 
   WriteReports(out, history);

@@ -2,11 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/log_parts.h"
 #include "conhist/history.h"
+#include "platform/log_blocks.h"
 #include "platform/text_file.h"
 
 namespace conhist {
@@ -31,8 +34,17 @@ void CountLine(std::string_view line, ConnectHistory& history, StationIndex& ind
                TurnedAway& turned_away);
 
 // Passes over the lines of the log that the history has already counted, counts the rest
-// and sets the stored stamp from the log's last line.
+// and sets the stored stamp from the log's last line. This reads one line after another;
+// it serves a log that cannot be read in parts.
 TurnedAway CountNewConnects(platform::TextReader& log, ConnectHistory& history);
+
+// The same count with the log cut into parts that several threads count at once. Empty
+// (and the history untouched) when the parts cannot give exactly what the count one
+// line at a time gives: a table out of call-sign order (only in a damaged history) or a
+// log of more stations than a part keeps apart. The caller then counts line by line.
+std::optional<TurnedAway> CountNewConnectsInParts(const platform::BlockFile& log,
+                                                  ConnectHistory& history,
+                                                  common::PartPlan plan = {});
 
 // The console lines that tell the sysop which connects found no room in the table.
 std::vector<std::string> TurnedAwayLines(const TurnedAway& turned_away);

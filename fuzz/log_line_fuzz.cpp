@@ -1,18 +1,27 @@
-// The log-line functions over any text, and the text reader and ResumeScan over any log.
+// The log-line functions over any text, and the text reader, ResumeScan and the count in
+// parts over any log.
 //
 // Input: one layout byte (128 or more puts a long first line ahead of the log, so that
-// the reader's buffer refills inside the text), the stored stamp as the first line, then
-// the log. The lines that the reader and the scan hand out are checked against a plain
-// model of DOS text lines (fuzz::DosTextLines).
+// the reader's buffer refills inside the text; the byte also chooses how the log is cut
+// into parts and blocks), the stored stamp as the first line, then the log. The lines
+// that the reader and the scan hand out are checked against a plain model of DOS text
+// lines (fuzz::DosTextLines); the count in parts against the scan one line at a time,
+// both for the lines themselves and for what kqtr, conhist and kwb count from them.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/log_line.h"
+#include "common/log_parts.h"
+#include "conhist/connects.h"
 #include "fuzz/fuzz_support.h"
+#include "kqtr/kqtr.h"
+#include "logan/grids.h"
 #include "platform/run_time_error.h"
 #include "platform/text_file.h"
 
@@ -25,6 +34,22 @@ constexpr std::array<std::string_view, 6> kKeywords = {common::kMsgIn,   common:
 
 std::string_view Cut(std::string_view line, size_t width) {
   return line.substr(0, width);
+}
+
+// MessageKind as the rule reads: eight times over, pass the non-blanks and the blanks.
+char ModelMessageKind(std::string_view line) {
+  if (line.find("(REJ)") != std::string_view::npos)
+    return 'R';
+  size_t i = 0;
+  for (int word = 1; word < 9; ++word) {
+    while (i < line.size() && line[i] != ' ') ++i;
+    while (i < line.size() && line[i] == ' ') ++i;
+  }
+  if (i >= line.size())
+    return 'X';
+  if (i + 1 < line.size() && line[i + 1] == '$')
+    return 'B';
+  return line[i] == 'P' || line[i] == 'T' ? line[i] : 'X';
 }
 
 void CheckLineFunctions(std::string_view text) {
@@ -42,13 +67,13 @@ void CheckLineFunctions(std::string_view text) {
   char kind = common::MessageKind(line);
   fuzz::Check(std::string_view("RBPTX").find(kind) != std::string_view::npos,
               "MessageKind gave a letter of no kind");
-  if (line.find("(REJ)") != std::string_view::npos) {
-    fuzz::Check(kind == 'R', "a refused line is not kind R");
-  }
+  fuzz::Check(kind == ModelMessageKind(line), "MessageKind differs from the model");
   for (std::string_view keyword : kKeywords) {
     bool event = common::IsEvent(line, keyword);
     fuzz::Check(event == (line.find(keyword) == 25),
                 "IsEvent disagrees with the keyword's first occurrence at column 26");
+    fuzz::Check(common::IsEvent(line, common::PatternOf(keyword)) == event,
+                "IsEvent of the keyword's pattern disagrees with IsEvent");
     std::string_view word = common::WordAt(line, common::CallSignColumn(keyword));
     fuzz::Check(word.find(' ') == std::string_view::npos, "WordAt gave a word with a blank");
   }
@@ -95,11 +120,14 @@ void CheckReader(const std::string& path, const std::vector<std::string_view>& m
   }
 }
 
-// The lines that ResumeScan should hand out for `stamp`.
+// The lines that ResumeScan should hand out for `stamp`. A last line that neither a line
+// feed nor a Ctrl-Z ends is still being written: it is no line yet.
 std::vector<std::string_view> ModelResume(const std::vector<std::string_view>& model,
-                                          std::string_view stamp) {
+                                          std::string_view stamp, bool last_unfinished) {
   std::vector<std::string_view> lines;
   for (std::string_view line : model) lines.push_back(Cut(line, common::kLogLineWidth));
+  if (last_unfinished && !lines.empty())
+    lines.pop_back();
   if (lines.empty() || stamp == common::kNoStamp ||
       common::TimeKey(stamp) <= common::TimeKey(lines[0])) {
     return lines;
@@ -114,8 +142,8 @@ std::vector<std::string_view> ModelResume(const std::vector<std::string_view>& m
 }
 
 void CheckResumeScan(const std::string& path, const std::vector<std::string_view>& model,
-                     const std::string& stamp) {
-  const std::vector<std::string_view> expected = ModelResume(model, stamp);
+                     const std::string& stamp, bool last_unfinished) {
+  const std::vector<std::string_view> expected = ModelResume(model, stamp, last_unfinished);
   {
     platform::TextReader reader;
     fuzz::Check(reader.Open(path), "cannot open the log");
@@ -147,6 +175,94 @@ void CheckResumeScan(const std::string& path, const std::vector<std::string_view
   }
 }
 
+// Counts that keep every line handed to them.
+struct AllLines {
+  std::vector<std::string> lines;
+  void Line(std::string_view line) { lines.emplace_back(line); }
+  void Append(const AllLines& later) {
+    lines.insert(lines.end(), later.lines.begin(), later.lines.end());
+  }
+};
+
+// The count in parts against the scan one line at a time: the lines, kqtr's grids and
+// stamp, conhist's history and turned-away stations, and kwb's six grids.
+void CheckInParts(const std::string& path, const std::string& stamp, std::uint8_t layout,
+                  size_t file_size) {
+  // Small blocks put every line across blocks; in a long file (the filler ahead of the
+  // log) they would only slow the fuzzer down.
+  constexpr std::array<size_t, 5> kBlocks = {5, 7, 64, 300, 1 << 17};
+  size_t block = kBlocks[(layout / 6u) % kBlocks.size()];
+  if (file_size > 20000)
+    block = std::max<size_t>(block, 4096);
+  const common::PartPlan plan{1 + layout % 6u, block};
+  platform::BlockFile blocks;
+  fuzz::Check(blocks.Open(path), "cannot open the log in blocks");
+
+  std::vector<std::string> expected_lines;
+  {
+    platform::TextReader reader;
+    fuzz::Check(reader.Open(path), "cannot open the log");
+    common::ResumeScan scan(reader, stamp);
+    std::string line;
+    while (scan.Next(line)) expected_lines.push_back(line);
+  }
+  fuzz::Check(common::CountInParts(blocks, stamp, AllLines{}, plan).lines == expected_lines,
+              "the count in parts handed out other lines than ResumeScan");
+
+  kqtr::ForwardingHistory forwarding;
+  forwarding.stamp = stamp;
+  kqtr::ForwardingHistory forwarding_in_parts = forwarding;
+  {
+    platform::TextReader reader;
+    fuzz::Check(reader.Open(path), "cannot open the log");
+    kqtr::CountForwardingLines(reader, forwarding);
+  }
+  kqtr::CountForwardingLinesInParts(blocks, forwarding_in_parts, plan);
+  fuzz::Check(forwarding.stamp == forwarding_in_parts.stamp &&
+                  forwarding.traffic.cells == forwarding_in_parts.traffic.cells &&
+                  forwarding.bulletin.cells == forwarding_in_parts.bulletin.cells &&
+                  forwarding.private_mail.cells == forwarding_in_parts.private_mail.cells,
+              "kqtr counts otherwise in parts");
+
+  conhist::ConnectHistory connects;
+  connects.stored_stamp = stamp;
+  conhist::ConnectHistory connects_in_parts = connects;
+  conhist::TurnedAway turned_away;
+  {
+    platform::TextReader reader;
+    fuzz::Check(reader.Open(path), "cannot open the log");
+    turned_away = conhist::CountNewConnects(reader, connects);
+  }
+  std::optional<conhist::TurnedAway> turned_away_in_parts =
+      conhist::CountNewConnectsInParts(blocks, connects_in_parts, plan);
+  if (turned_away_in_parts) {
+    bool same =
+        connects.stored_stamp == connects_in_parts.stored_stamp &&
+        connects.chart.cells == connects_in_parts.chart.cells &&
+        connects.table.record_count == connects_in_parts.table.record_count &&
+        conhist::TurnedAwayLines(turned_away) == conhist::TurnedAwayLines(*turned_away_in_parts);
+    for (size_t i = 0; same && i < connects.table.records.size(); ++i) {
+      const conhist::StationRecord& a = connects.table.records[i];
+      const conhist::StationRecord& b = connects_in_parts.table.records[i];
+      same = a.call_sign == b.call_sign && a.day_counts == b.day_counts &&
+             a.hour_counts == b.hour_counts && a.weekday_counts == b.weekday_counts;
+    }
+    fuzz::Check(same, "conhist counts otherwise in parts");
+  }
+
+  kwb::Selection selection;
+  kwb::AllGrids grids;
+  {
+    platform::TextReader reader;
+    fuzz::Check(reader.Open(path), "cannot open the log");
+    grids = kwb::CountAllEvents(reader, selection);
+  }
+  const kwb::AllGrids grids_in_parts = kwb::CountAllEventsInParts(blocks, selection, plan);
+  for (size_t i = 0; i < grids.size(); ++i) {
+    fuzz::Check(grids[i].cells == grids_in_parts[i].cells, "kwb counts otherwise in parts");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
@@ -172,9 +288,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   fuzz::WriteWholeFile(path, file);
   std::vector<std::string_view> model = fuzz::DosTextLines(file);
 
+  const std::string_view text_of_file = std::string_view(file).substr(0, file.find('\x1a'));
+  const bool last_unfinished = file.find('\x1a') == std::string::npos && !text_of_file.empty() &&
+                               text_of_file.back() != '\n';
   try {
     CheckReader(path, model, log.substr(0, 32));
-    CheckResumeScan(path, model, stamp);
+    CheckResumeScan(path, model, stamp, last_unfinished);
+    CheckInParts(path, stamp, data[0], file.size());
   } catch (const platform::RunTimeError& error) {
     fuzz::Fail("run-time error " + std::to_string(error.number) + " at " + error.place);
   }

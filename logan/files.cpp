@@ -7,15 +7,6 @@
 
 namespace kwb {
 
-bool NamesSameFile(std::string_view dos_a, std::string_view dos_b) {
-  auto a = platform::HostPath(dos_a);
-  auto b = platform::HostPath(dos_b);
-  if (!a || !b)
-    return false;
-  std::error_code ec;
-  return std::filesystem::equivalent(*a, *b, ec) && !ec;
-}
-
 bool NamesExistingEntry(std::string_view dos_path) {
   auto host = platform::HostPath(dos_path);
   if (!host)

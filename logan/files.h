@@ -5,9 +5,6 @@
 
 namespace kwb {
 
-// True when both DOS paths lead to one existing file (links and letter case resolved).
-bool NamesSameFile(std::string_view dos_a, std::string_view dos_b);
-
 // True when something of that name exists, whatever it is.
 bool NamesExistingEntry(std::string_view dos_path);
 

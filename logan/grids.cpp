@@ -37,6 +37,11 @@ static_assert(kEventGrids[0].keyword == common::kMsgIn &&
               kEventGrids[3].keyword == common::kMsgKill &&
               kEventGrids[4].keyword == common::kBbs && kEventGrids[5].keyword == common::kBye);
 
+constexpr std::array<common::KeywordPattern, kEventGrids.size()> kEventPatterns = {
+    common::PatternOf(kEventGrids[0].keyword), common::PatternOf(kEventGrids[1].keyword),
+    common::PatternOf(kEventGrids[2].keyword), common::PatternOf(kEventGrids[3].keyword),
+    common::PatternOf(kEventGrids[4].keyword), common::PatternOf(kEventGrids[5].keyword)};
+
 // The index in kEventGrids of the event that the line records, or -1: IsEvent's rule for
 // the six keywords, with the common cases decided without a search. No keyword is the
 // beginning of another, so a line records one event at most, and the letters from column
@@ -69,14 +74,7 @@ int EventOfLine(std::string_view line) {
   }
   if (candidate < 0)
     return -1;
-  std::string_view keyword = kEventGrids[candidate].keyword;
-  if (line.compare(kKeywordIndex, keyword.size(), keyword) != 0)
-    return -1;
-  // An earlier occurrence needs the keyword's first letter before column 26; the time
-  // stamp seldom holds one.
-  if (line.substr(0, kKeywordIndex).find(keyword[0]) == std::string_view::npos)
-    return candidate;
-  return common::IsEvent(line, keyword) ? candidate : -1;
+  return common::IsEvent(line, kEventPatterns[static_cast<size_t>(candidate)]) ? candidate : -1;
 }
 
 // A day or hour field: two digits, or a blank and a digit, read directly; anything else
@@ -99,6 +97,32 @@ void CountLine(HourGrid& grid, std::string_view line) {
   constexpr size_t kHourColumn = 12;
   grid.Count(TwoColumnNumber(line, kDayColumn), TwoColumnNumber(line, kHourColumn));
 }
+
+// The six grids of one part of the log.
+struct EventCounts {
+  const Selection* selection = nullptr;
+  std::array<common::PartGrid, kEventGrids.size()> grids;
+
+  void Line(std::string_view line) {
+    int event = EventOfLine(line);
+    if (event >= 0 && Eligible(line)) {
+      constexpr size_t kDayColumn = 9;
+      constexpr size_t kHourColumn = 12;
+      grids[static_cast<size_t>(event)].Count(TwoColumnNumber(line, kDayColumn),
+                                              TwoColumnNumber(line, kHourColumn));
+    }
+  }
+  void Append(const EventCounts& later) {
+    for (size_t i = 0; i < grids.size(); ++i) grids[i].Add(later.grids[i]);
+  }
+
+  // IsEligible; with no range and every switch on, only a refused message is left out.
+  bool Eligible(std::string_view line) const {
+    if (!RangeSet(*selection) && selection->bull_on && selection->nts_on && selection->sp_on)
+      return !common::HoldsRefusedMarker(line);
+    return IsEligible(*selection, line);
+  }
+};
 
 std::string RangeLine(const Selection& selection) {
   if (!RangeSet(selection))
@@ -123,7 +147,7 @@ void WriteScreenHourHeader() {
 HourGrid CountEvent(platform::TextReader& log, const Selection& selection,
                     std::string_view keyword) {
   HourGrid grid;
-  LogScan scan(log);
+  LogScan scan(log, UnfinishedLine::kLeftOut);
   std::string line;
   while (scan.Next(line)) {
     if (common::IsEvent(line, keyword) && IsEligible(selection, line))
@@ -134,13 +158,23 @@ HourGrid CountEvent(platform::TextReader& log, const Selection& selection,
 
 AllGrids CountAllEvents(platform::TextReader& log, const Selection& selection) {
   AllGrids grids;
-  LogScan scan(log);
+  LogScan scan(log, UnfinishedLine::kLeftOut);
   std::string line;
   while (scan.Next(line)) {
     int event = EventOfLine(line);
     if (event >= 0 && IsEligible(selection, line))
       CountLine(grids[event], line);
   }
+  return grids;
+}
+
+AllGrids CountAllEventsInParts(const platform::BlockFile& log, const Selection& selection,
+                               common::PartPlan plan) {
+  EventCounts empty;
+  empty.selection = &selection;
+  const EventCounts counts = common::CountInParts(log, common::kNoStamp, empty, plan);
+  AllGrids grids;
+  for (size_t i = 0; i < grids.size(); ++i) common::AddCounts(grids[i], counts.grids[i]);
   return grids;
 }
 
@@ -210,11 +244,14 @@ void PrintScreenGrid(const HourGrid& grid, const EventGrid& event, RunFlags& fla
   console.Line(std::string(kRuleWidth, '='));
 }
 
-void WriteCompleteReport(platform::TextReader& log, const Selection& selection) {
+void WriteCompleteReport(platform::TextReader& log, std::string_view log_path,
+                         const Selection& selection) {
   // The file comes first, so that a report that cannot be written fails before the scan.
   const platform::StationLock lock = platform::TakeStationLock(kReportFileName);
   platform::ReplacementFile report(kReportFileName);
-  AllGrids grids = CountAllEvents(log, selection);
+  platform::BlockFile blocks;
+  AllGrids grids = blocks.Open(log_path) ? CountAllEventsInParts(blocks, selection)
+                                         : CountAllEvents(log, selection);
   for (size_t i = 0; i < kEventGrids.size(); ++i) {
     for (const std::string& line : ReportGridLines(grids[i], kEventGrids[i], selection)) {
       report.WriteLine(line);

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "common/hour_grid.h"
+#include "common/log_parts.h"
 #include "logan/console_io.h"
 #include "logan/selection.h"
+#include "platform/log_blocks.h"
 #include "platform/text_file.h"
 
 namespace kwb {
@@ -42,6 +44,10 @@ common::HourGrid CountEvent(platform::TextReader& log, const Selection& selectio
 // The six grids of kEventGrids in one pass over the log; each is what CountEvent gives.
 AllGrids CountAllEvents(platform::TextReader& log, const Selection& selection);
 
+// The same grids, with the log cut into parts that several threads count at once.
+AllGrids CountAllEventsInParts(const platform::BlockFile& log, const Selection& selection,
+                               common::PartPlan plan = {});
+
 // Pieces of both layouts.
 std::string HourHeader();
 std::string DayRow(const common::HourGrid& grid, int day);
@@ -56,7 +62,9 @@ std::vector<std::string> ReportGridLines(const common::HourGrid& grid, const Eve
 void PrintScreenGrid(const common::HourGrid& grid, const EventGrid& event, RunFlags& flags);
 
 // Writes the six grids into kwb.dat in the current directory, replacing the old report
-// in one step.
-void WriteCompleteReport(platform::TextReader& log, const Selection& selection);
+// in one step. The log `log_path` is counted in parts when it is a plain file, else
+// through `log`, the same log open as text.
+void WriteCompleteReport(platform::TextReader& log, std::string_view log_path,
+                         const Selection& selection);
 
 }  // namespace kwb

@@ -4,7 +4,8 @@
 
 namespace kwb {
 
-LogScan::LogScan(platform::TextReader& log) : log_(log) {
+LogScan::LogScan(platform::TextReader& log, UnfinishedLine unfinished)
+    : log_(log), unfinished_(unfinished) {
   log_.Rewind();
 }
 
@@ -12,7 +13,7 @@ bool LogScan::Next(std::string& line) {
   if (log_.AtEnd())
     return false;
   log_.ReadLine(line, common::kLogLineWidth);
-  return true;
+  return log_.LastLineEnded() || unfinished_ == UnfinishedLine::kHandedOut;
 }
 
 }  // namespace kwb

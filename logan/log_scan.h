@@ -8,16 +8,22 @@
 
 namespace kwb {
 
+// Whether a last line without its line end is handed out. The grids leave it out: the
+// BBS is still writing it, and a count taken now would differ from the next one.
+enum class UnfinishedLine { kHandedOut, kLeftOut };
+
 class LogScan {
  public:
   // Starts again at the log's first line.
-  explicit LogScan(platform::TextReader& log);
+  explicit LogScan(platform::TextReader& log,
+                   UnfinishedLine unfinished = UnfinishedLine::kHandedOut);
 
   // The next line; false at the end of the log.
   bool Next(std::string& line);
 
  private:
   platform::TextReader& log_;
+  UnfinishedLine unfinished_;
 };
 
 }  // namespace kwb

@@ -10,6 +10,7 @@
 #include "logan/overview.h"
 #include "logan/search.h"
 #include "platform/console.h"
+#include "platform/dos_path.h"
 #include "platform/cp437.h"
 
 namespace kwb {
@@ -212,10 +213,10 @@ void DrawKwbMenu() {
 void CompleteReport(Session& session) {
   auto& console = platform::Console();
   // The log is only ever read: a log kept under the report's name stays untouched.
-  if (NamesSameFile(kReportFileName, session.log_path)) {
+  if (platform::SameFile(kReportFileName, session.log_path)) {
     console.Line("KWB.DAT is the log file; it is never written.");
   } else {
-    WriteCompleteReport(session.log, session.selection);
+    WriteCompleteReport(session.log, session.log_path, session.selection);
     console.Line("KWB output can now be found in KWB.DAT file.");
   }
   PagePause(session.flags);

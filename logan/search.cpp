@@ -8,6 +8,7 @@
 #include "logan/log_scan.h"
 #include "logan/text_format.h"
 #include "platform/console.h"
+#include "platform/dos_path.h"
 
 namespace kwb {
 namespace {
@@ -127,7 +128,7 @@ void OpenSaveFile(Session& session) {
     return;
   }
   // The log is only ever read: saving into it would destroy what is being listed.
-  if (NamesSameFile(name, session.log_path)) {
+  if (platform::SameFile(name, session.log_path)) {
     console.Line(name + " is the log file; it is never written.");
     PagePause(session.flags);
     return;
@@ -135,7 +136,7 @@ void OpenSaveFile(Session& session) {
   // Another session saving into the same file makes this one wait for it, and then leaves
   // the save file as it was; the file this session has open is its own already.
   platform::StationLock lock;
-  const bool reopened = session.save.open && NamesSameFile(name, session.save.name);
+  const bool reopened = session.save.open && platform::SameFile(name, session.save.name);
   if (!reopened && !lock.Take(name)) {
     console.Line(lock.Failure());
     PagePause(session.flags);

@@ -150,6 +150,8 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     error_ = other.error_;
     ended_ = other.ended_;
     regular_ = other.regular_;
+    ctrl_z_ = other.ctrl_z_;
+    last_line_ended_ = other.last_line_ended_;
     name_ = std::move(other.name_);
     buffer_ = std::move(other.buffer_);
     start_ = other.start_;
@@ -188,6 +190,8 @@ bool TextReader::Opened(int fd) {
   ended_ = false;
   ctrl_z_inside_ = false;
   held_ctrl_z_ = 0;
+  ctrl_z_ = false;
+  last_line_ended_ = true;
   return true;
 }
 
@@ -250,6 +254,7 @@ bool TextReader::Fill() {
     if (const void* ctrl_z = std::memchr(buffer_.get(), kCtrlZ, end_)) {
       end_ = static_cast<size_t>(static_cast<const char*>(ctrl_z) - buffer_.get());
       ended_ = true;
+      ctrl_z_ = true;
     }
     return end_ > 0;
   }
@@ -267,6 +272,7 @@ bool TextReader::FillKeepingCtrlZ() {
     start_ = end_ = 0;
     if (n == 0) {
       ended_ = true;
+      if (held > 0) ctrl_z_ = true;
       return false;
     }
     size_t filled = held + static_cast<size_t>(n);
@@ -296,6 +302,7 @@ void TextReader::ReadLine(std::string& line, size_t width) {
   char last = 0;
   // Keep one character past the width, to tell a CR of the line end from text.
   const size_t keep = width == kWholeLine ? kWholeLine : width + 1;
+  last_line_ended_ = false;
   while (start_ < end_ || Fill()) {
     const char* data = buffer_.get() + start_;
     size_t available = end_ - start_;
@@ -306,10 +313,12 @@ void TextReader::ReadLine(std::string& line, size_t width) {
     raw_length += segment;
     if (newline) {
       start_ += segment + 1;
+      last_line_ended_ = true;
       break;
     }
     start_ = end_;
   }
+  if (ctrl_z_ && start_ == end_) last_line_ended_ = true;
   size_t length = raw_length;
   if (length > 0 && last == '\r') --length;
   line.resize(std::min(length, width));
@@ -363,6 +372,8 @@ void TextReader::Rewind() {
   start_ = end_ = 0;
   ended_ = false;
   held_ctrl_z_ = 0;
+  ctrl_z_ = false;
+  last_line_ended_ = true;
 }
 
 // ---------------------------------------------------------------------------------------

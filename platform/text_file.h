@@ -85,6 +85,7 @@ class TextReader {
       if (newline) {
         size_t length = static_cast<size_t>(static_cast<const char*>(newline) - data);
         start_ += length + 1;
+        last_line_ended_ = true;
         if (length > 0 && data[length - 1] == '\r') --length;
         return std::string_view(data, length < width ? length : width);
       }
@@ -94,6 +95,9 @@ class TextReader {
   }
   // Passes over the rest of the current line and its line end.
   void SkipLine();
+  // False when the last line read ran into the end of the data without its line end: a
+  // line that its writer has not finished yet. A line that a Ctrl-Z ends is finished.
+  bool LastLineEnded() const { return last_line_ended_; }
   // True when nothing but a Ctrl-Z is left to read.
   bool AtEnd() { return start_ == end_ && !Fill(); }
   // Reads a number as the history files hold them: characters at or below the blank are
@@ -121,6 +125,8 @@ class TextReader {
   int error_ = 0;
   bool ended_ = false;
   bool regular_ = false;  // a plain file: a short read is its end
+  bool ctrl_z_ = false;   // the text ended at a Ctrl-Z
+  bool last_line_ended_ = true;
   std::string name_;
   std::unique_ptr<char[]> buffer_;
   size_t start_ = 0;

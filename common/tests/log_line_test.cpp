@@ -77,10 +77,18 @@ TEST(LogLineEventTest, FirstOccurrenceMustBeginAtColumn26) {
       {Stamped(stamp, "MSGKILL HClean"), kMsgKill, true},
       {Stamped(stamp, "MSGIN QX9AB"), kMsgIn, true},
       {"", kMsgIn, false},
+      // Lines of 33 characters and more are tested eight bytes at a time.
+      {"Sun Jun 30 21:49:08 1991 MSGFWD QX9AB", kMsgFwd, true},
+      {"Sun Jun 30 21:49:08 1991 MSGFWX QX9AB", kMsgFwd, false},
+      {"Sun Jun 30 21:49:08 1991 MSGFW", kMsgFwd, false},
+      {"Sun Jun 30 21:49:08 1991 MSGINX 1 BBS", kMsgIn, true},
+      {"Mon Mar 30 21:49:08 MSGIN MSGIN QX9AB 1 P", kMsgIn, false},
+      {"MSG Jun 30 21:49:08 1991 MSGREAD QX9AB 1", kMsgRead, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(IsEvent(c.line, c.keyword), c.is_event);
+    EXPECT_EQ(IsEvent(c.line, PatternOf(c.keyword)), c.is_event);
   }
 }
 
@@ -118,12 +126,28 @@ TEST(LogLineKindTest, NinthWordAndRefusals) {
       {Stamped(stamp, "MSGFWD QX9AB 1234 P 800 QX1AA (REJ)"), 'R'},
       {Stamped(stamp, "MSGIN QX9AB 1234 T (REJ) 12345@NTSCA"), 'R'},
       {"(REJ)", 'R'},
+      // The marker ending lines of 16 and of 35 characters, and at column 17.
+      {std::string(11, 'x') + "(REJ)", 'R'},
+      {std::string(30, 'x') + "(REJ)", 'R'},
+      {std::string(16, 'x') + "(REJ)" + std::string(20, 'x'), 'R'},
+      {std::string(30, 'x') + "(REJ", 'X'},
       {Stamped(stamp, "MSGFWD QX9AB 1234 P (REJ"), 'P'},  // no closing bracket
       {Stamped(stamp, "BBS QX9AB"), 'X'},                 // seven words
       {Stamped(stamp, "MSGFWD QX9AB 1234   "), 'X'},      // blanks after the eighth word
       // Words are separated by runs of blanks: a day with a leading blank is one word.
       {"Sun Jun  3 21:49:08 1991 MSGFWD QX9AB   1234    T", 'T'},
       {"", 'X'},
+      // Leading blanks end an empty first word; the ninth word found past 64 columns and
+      // at the 64th, and a blank run over the 64th.
+      {" a b c d e f g T", 'T'},
+      {"  a b c d e f g T x", 'T'},
+      {"a b c d e f g h" + std::string(70, ' ') + "P$", 'B'},
+      {std::string(56, 'w') + " b c d e f g h T", 'T'},
+      {std::string(50, 'w') + " b c d e f g" + std::string(6, ' ') + "T", 'X'},
+      {std::string(48, 'w') + " b c d e f g h" + std::string(1, ' ') + "T", 'T'},
+      {std::string(62, 'w') + " b c d e f g h" + std::string(60, 'x') + " T", 'T'},
+      {std::string(62, 'w') + " b c d e f g" + std::string(60, ' ') + "h", 'X'},
+      {"a b c d e f g h " + std::string(200, ' '), 'X'},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -184,8 +208,15 @@ TEST(ResumeScanTest, FirstOfSeveralLinesWithTheStampAndLineEnds) {
   const std::string c = "Fri Jan  4 12:00:00 1991 BYE QX1AA";
   // Counting starts after the first line that holds the stamp anywhere.
   EXPECT_EQ(Resumed({a, b, b2, c}, "Thu Jan  3 11:00:00 1991"), (std::vector<std::string>{b2, c}));
-  // A last line without a line end is handed out; Ctrl-Z ends the log.
-  EXPECT_EQ(Resumed({}, "0", a + "\r\n" + c), (std::vector<std::string>{a, c}));
+  // A last line without its line end is still being written: it is no line yet, also
+  // when it is cut between CR and LF, and it is not looked at for the stamp. A line that
+  // a Ctrl-Z ends is finished.
+  EXPECT_EQ(Resumed({}, "0", a + "\r\n" + c), (std::vector<std::string>{a}));
+  EXPECT_EQ(Resumed({}, "0", a + "\r\n" + c + "\r"), (std::vector<std::string>{a}));
+  EXPECT_EQ(Resumed({}, "0", c), (std::vector<std::string>{}));
+  EXPECT_EQ(Resumed({}, "Fri Jan  4 12:00:00 1991", a + "\r\n" + b + "\r\n" + c),
+            (std::vector<std::string>{a, b}));
+  EXPECT_EQ(Resumed({}, "0", a + "\r\n" + c + "\x1a"), (std::vector<std::string>{a, c}));
   EXPECT_EQ(Resumed({}, "0", a + "\r\n\x1a" + c + "\r\n"), (std::vector<std::string>{a}));
   // An empty line at the end is a line of its own.
   EXPECT_EQ(Resumed({}, "0", a + "\r\n\r\n"), (std::vector<std::string>{a, ""}));

@@ -2,6 +2,7 @@
 // the console messages and exit codes, and the reports.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -253,6 +254,29 @@ TEST_F(ConhistTest, ShortLastLineKeepsTheStampOfTheLastFullLine) {
   EXPECT_EQ(second[3], RecordLine("QX9AB ", {{1, 1}}, {{12, 1}}, {{7, 1}}));
 }
 
+TEST_F(ConhistTest, StationConnectingWhileTheLogIsReadIsCountedOnce) {
+  // The run reads the log while the BBS writes the connect of 23:59: the line stands
+  // there without its line end. It is neither counted nor the stamp; the next run,
+  // after the BBS has finished it, counts it once.
+  const std::string late = Connect("Sun", 30, 23, 59, "QM2XY");
+  const std::string whole = testkit::DosText({late});
+  WriteLog(kFirstLog);
+  const std::string log = testkit::ReadFile(dir_ / "msys.log");
+  testkit::WriteFile(dir_ / "msys.log", log + whole.substr(0, late.size() - 2));
+  Report();
+  EXPECT_EQ(HistoryLines()[0], "Sun Jun 30 08:10:00 2024");
+  testkit::WriteFile(dir_ / "msys.log", log + whole);
+  Report();
+  Report();
+  const Lines history = HistoryLines();
+  EXPECT_EQ(history[0], "Sun Jun 30 23:59:00 2024");
+  ASSERT_EQ(history.size(), 6u);
+  EXPECT_EQ(history[3], RecordLine("QX9AB ", {{29, 1}, {30, 1}}, {{8, 1}, {21, 1}},
+                                   {{1, 1}, {7, 1}}));
+  EXPECT_EQ(history[4], RecordLine("QM2XY ", {{29, 1}, {30, 1}}, {{22, 1}, {23, 1}},
+                                   {{1, 1}, {7, 1}}));
+}
+
 TEST_F(ConhistTest, FullTableTurnsNewStationsAwayAndSaysSo) {
   Lines log;
   for (int i = 0; i < 99; ++i)
@@ -378,7 +402,13 @@ TEST_F(ConhistTest, CommandLineAndLogProblemsEndWithCode3AndCreateNothing) {
 TEST_F(ConhistTest, OutputOverTheLogOrTheHistoryIsRefused) {
   WriteLog({Connect("Sat", 1, 12, 0, "QX9AB")});
   const std::string log_text = testkit::ReadFile(dir_ / "msys.log");
-  for (const std::string output : {"msys.log", "MSYS.LOG", "./msys.log", "MConHist.qvx"}) {
+  // Links and other spellings too: the files are told apart by device and inode, and a
+  // history that does not exist yet by the entry that creating it would make.
+  std::filesystem::create_symlink("msys.log", dir_ / "loglink");
+  std::filesystem::create_hard_link(dir_ / "msys.log", dir_ / "hard.log");
+  std::filesystem::create_symlink("mconhist.qvx", dir_ / "histlink");
+  for (const std::string output : {"msys.log", "MSYS.LOG", "./msys.log", "MConHist.qvx",
+                                   "loglink", "hard.log", "histlink"}) {
     SCOPED_TRACE(output);
     testkit::RunResult result = Conhist({output});
     EXPECT_EQ(result.exit_code, 3);

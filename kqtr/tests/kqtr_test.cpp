@@ -186,6 +186,37 @@ TEST_F(KqtrTest, LogBegunAnewIsCountedFromItsFirstLine) {
   }
 }
 
+TEST_F(KqtrTest, HalfWrittenLastLineIsCountedOnceWhenTheBbsHasFinishedIt) {
+  // The BBS appends the forwarding of 23:59 while kqtr reads: the run sees the line cut
+  // short, before its message type (a forwarding of no kind) or between CR and LF.
+  const std::string last = "Sun Jun 30 23:59:30 1991 MSGFWD QX9AB 4713 T 800 12345@NTSCA";
+  for (size_t cut : {last.find(" T ") + 1, last.size() + 1}) {
+    SCOPED_TRACE(cut);
+    std::filesystem::remove(dir_ / "kqtrhist.qvx");
+    WriteLog(kFirstLog);
+    const std::string whole = DosText({last});
+    WriteFile(dir_ / "msys.log", ReadFile(dir_ / "msys.log") + whole.substr(0, cut));
+    ASSERT_EQ(Kqtr().exit_code, 0);
+    History history = ReadHistory();
+    EXPECT_EQ(history.stamp, StampOf(Fwd("31", 23, "PY")));
+    EXPECT_EQ(history.Sum(kTraffic), 2);
+
+    WriteFile(dir_ / "msys.log", ReadFile(dir_ / "msys.log") + whole.substr(cut));
+    ASSERT_EQ(Kqtr().exit_code, 0);
+    ASSERT_EQ(Kqtr().exit_code, 0);
+    history = ReadHistory();
+    EXPECT_EQ(history.stamp, StampOf(last));
+    EXPECT_EQ(history.Cell(kTraffic, 30, 23), 1);
+    EXPECT_EQ(history.Sum(kTraffic), 3);
+  }
+  // A log that holds nothing but an unfinished line counts nothing and keeps stamp 0.
+  std::filesystem::remove(dir_ / "kqtrhist.qvx");
+  WriteFile(dir_ / "msys.log", last);
+  ASSERT_EQ(Kqtr().exit_code, 0);
+  EXPECT_EQ(ReadHistory().stamp, "0");
+  EXPECT_EQ(ReadHistory().Sum(kTraffic), 0);
+}
+
 TEST_F(KqtrTest, LinesWithoutACellMoveTheStampOnly) {
   WriteLog({
       Fwd(" 5", 10, "P"), Fwd("??", 11, "P"),  // no day number: row 0
@@ -245,6 +276,35 @@ TEST_F(KqtrTest, MissingLogEndsWithTheErrorReportAndCreatesNothing) {
   EXPECT_EQ(result.err,
             "Runtime error 2 at open msys.log (" + (dir_ / "msys.log").string() + ").\n");
   EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(KqtrTest, OutputOverTheLogOrTheHistoryIsRefusedBeforeAnythingIsCreated) {
+  WriteLog(kFirstLog);
+  const std::string log = ReadFile(dir_ / "msys.log");
+  std::filesystem::create_symlink("msys.log", dir_ / "loglink");
+  std::filesystem::create_hard_link(dir_ / "msys.log", dir_ / "hard.log");
+  std::filesystem::create_symlink("kqtrhist.qvx", dir_ / "histlink");
+  const std::vector<std::string> outputs = {"msys.log", "MSYS.LOG",     "./msys.log",  "loglink",
+                                            "hard.log", "kqtrhist.qvx", "KQTRHIST.QVX", "histlink"};
+  for (bool with_history : {false, true}) {
+    std::filesystem::remove(dir_ / "kqtrhist.qvx");
+    if (with_history) {
+      ASSERT_EQ(Kqtr().exit_code, 0);
+    }
+    const std::vector<std::string> names = Names();
+    const std::string history = with_history ? HistoryText() : "";
+    for (const std::string& output : outputs) {
+      SCOPED_TRACE(output + (with_history ? " with a history" : " without a history"));
+      RunResult result = Kqtr({output});
+      EXPECT_EQ(result.exit_code, 3);
+      EXPECT_EQ(result.err, "The output file must not be msys.log or kqtrhist.qvx.\n");
+      EXPECT_EQ(ReadFile(dir_ / "msys.log"), log);
+      EXPECT_EQ(Names(), names);
+      if (with_history) {
+        EXPECT_EQ(HistoryText(), history);
+      }
+    }
+  }
 }
 
 TEST_F(KqtrTest, DamagedHistoryEndsWithError106AndStaysUnchanged) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/tests/hostile_log.h"
 #include "log_fixture.h"
 #include "testkit/testkit.h"
 
@@ -91,6 +92,31 @@ TEST_F(GridCountTest, OnePassGivesWhatEachCountGives) {
     for (size_t i = 0; i < kEventGrids.size(); ++i) {
       common::HourGrid single = CountEvent(log, selection, kEventGrids[i].keyword);
       EXPECT_EQ(all[i].cells, single.cells) << kEventGrids[i].keyword;
+    }
+  }
+}
+
+TEST_F(GridCountTest, CountInPartsGivesTheGridsOfTheLineByLineCount) {
+  const std::string log = hostile_log::MixedLog(1500, 4);
+  Selection everything;
+  Selection restricted;
+  restricted.bull_on = false;
+  restricted.begin_date = "Jun 05";
+  restricted.end_date = "Jan 10";
+  FillSelectedDays(restricted, 157, 10);
+  for (const std::string& text : {log, log + "Sun Jun 30 23:59:30 1991 BBS QM2XY"}) {
+    testkit::WriteFile(dir_ / "msys.log", text);
+    ASSERT_TRUE(log_.Open((dir_ / "msys.log").string()));
+    platform::BlockFile blocks;
+    ASSERT_TRUE(blocks.Open((dir_ / "msys.log").string()));
+    for (const Selection& selection : {everything, restricted}) {
+      AllGrids expected = CountAllEvents(log_, selection);
+      for (const common::PartPlan& plan : hostile_log::Plans()) {
+        AllGrids grids = CountAllEventsInParts(blocks, selection, plan);
+        for (size_t i = 0; i < kEventGrids.size(); ++i) {
+          EXPECT_EQ(grids[i].cells, expected[i].cells) << kEventGrids[i].keyword;
+        }
+      }
     }
   }
 }

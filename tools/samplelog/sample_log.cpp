@@ -67,6 +67,15 @@ constexpr std::array<std::string_view, 16> kTitles = {
 constexpr std::array<std::string_view, 3> kTrafficTitles = {
     "Radiogram", "Radiogram greetings", "Radiogram reply requested via the net TF check"};
 
+// Titles of a hub's service traffic, which name the forwarding keyword itself.
+constexpr std::array<std::string_view, 6> kHubTitles = {
+    "MSGFWD queue report for the east link",
+    "Re: MSGFWD errors at QX4NT",
+    "Weekly MSGFWD statistics",
+    "MSGFWD schedule changes MSGFWD",
+    "Why MSGFWD stalls at night",
+    "Re: Re: MSGFWD QX9AB"};
+
 // A message kept on the station, for the lines that read, forward or kill it.
 struct Message {
   int number = 0;
@@ -193,6 +202,9 @@ class Generator {
       while (pick >= kHourWeight[static_cast<size_t>(hour)])
         pick -= kHourWeight[static_cast<size_t>(hour++)];
       int roll = random_.Below(100);
+      // A hub's day is its neighbours passing mail through it.
+      if (hub() && roll < 40)
+        roll = 0;
       SessionKind kind = roll < 38   ? SessionKind::kPartner
                          : roll < 92 ? SessionKind::kUser
                          : roll < 97 ? SessionKind::kSysop
@@ -230,6 +242,11 @@ class Generator {
       pending_.pop_front();
       // A refusal: the partner already has the message.
       MessageLine("MSGFWD", partner, message, false, random_.PerMille(40));
+    }
+    // A hub passes on what it holds to every neighbour, its titles with it.
+    int passed_on = hub() && !kept_.empty() ? random_.Between(1, 4) : 0;
+    for (int i = 0; i < passed_on; ++i) {
+      MessageLine("MSGFWD", partner, AnyKept(), random_.PerMille(900), random_.PerMille(40));
     }
     int to_receive = random_.Between(0, 5);
     for (int i = 0; i < to_receive; ++i) {
@@ -347,6 +364,8 @@ class Generator {
         break;
     }
     message.title = message.type[0] == 'T' ? random_.Pick(kTrafficTitles) : random_.Pick(kTitles);
+    if (hub() && random_.PerMille(700))
+      message.title = random_.Pick(kHubTitles);
     message.day_in = day_index_;
     return message;
   }
@@ -469,6 +488,8 @@ class Generator {
     }
   }
 
+  bool hub() const { return options_.profile == Profile::kHub; }
+
   static constexpr int kSecondsPerDay = 86400;
 
   const Options& options_;
@@ -527,6 +548,7 @@ std::string UsageText() {
          "  --start DATE     the first day, YYYY-MM-DD (default 1991-06-01)\n"
          "  --start-hour H   the first line's earliest hour, 0-23 (default 0)\n"
          "  --call CALL      the station's own call sign (default QK0QVX)\n"
+         "  --profile P      station (default) or hub: a quarter of the lines forwardings\n"
          "  --no-damage      leave out the damaged lines\n"
          "  --help           show this text\n";
 }
@@ -576,6 +598,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       } else if (arg == "--start-hour") {
         ok = ParseCount(value, 0, 23, number);
         options.start_hour = static_cast<int>(number);
+      } else if (arg == "--profile") {
+        ok = value == "station" || value == "hub";
+        options.profile = value == "hub" ? Profile::kHub : Profile::kStation;
       } else if (arg == "--call") {
         ok = !value.empty() && value.size() <= 9 && value.find(' ') == std::string::npos;
         options.own_call = value;

@@ -13,6 +13,11 @@
 
 namespace samplelog {
 
+// A station with users and a few neighbours, or a hub that mostly passes mail on between
+// its neighbours: a quarter of its lines are forwardings, many of them of messages whose
+// title names the forwarding too.
+enum class Profile { kStation, kHub };
+
 struct Options {
   std::uint64_t seed = 1;
   int start_year = 1991;  // the first day of the log
@@ -25,6 +30,7 @@ struct Options {
   int lines_per_day = 400;  // on average
   std::string own_call = "QK0QVX";
   bool damaged = true;  // now and then a damaged line
+  Profile profile = Profile::kStation;
 };
 
 // The options of a command line; `error` names what was wrong, `help` asks for the

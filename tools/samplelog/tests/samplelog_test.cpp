@@ -92,6 +92,22 @@ TEST(SampleLogTest, HoldsEverythingTheReadersInterpret) {
   (void)long_lines;        // the overlong kind shows only in some logs
 }
 
+TEST(SampleLogTest, HubForwardsAQuarterOfItsLinesManyWithTheKeywordInTheTitle) {
+  testkit::ScratchDir dir;
+  const std::vector<std::string> lines =
+      testkit::DosLines(MakeLog(dir, {"--seed", "5", "--days", "30", "--profile", "hub"}));
+  size_t forwardings = 0;
+  size_t keyword_again = 0;
+  for (const std::string& line : lines) {
+    if (!common::IsEvent(line, common::kMsgFwd))
+      continue;
+    ++forwardings;
+    keyword_again += line.find(common::kMsgFwd, 26) != std::string::npos;
+  }
+  EXPECT_NEAR(static_cast<double>(forwardings) / static_cast<double>(lines.size()), 0.25, 0.03);
+  EXPECT_GT(keyword_again, forwardings / 4);
+}
+
 TEST(SampleLogTest, StopsAtALineCountOrASize) {
   testkit::ScratchDir dir;
   EXPECT_EQ(testkit::DosLines(MakeLog(dir, {"--lines", "1234"})).size(), 1234u);

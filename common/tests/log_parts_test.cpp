@@ -1,0 +1,111 @@
+#include "common/log_parts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/log_line.h"
+#include "common/tests/hostile_log.h"
+#include "testkit/testkit.h"
+
+namespace common {
+namespace {
+
+// Counts that keep every line, to hold the lines themselves against ResumeScan's.
+struct AllLines {
+  std::vector<std::string> lines;
+  void Line(std::string_view line) { lines.emplace_back(line); }
+  void Append(const AllLines& later) {
+    lines.insert(lines.end(), later.lines.begin(), later.lines.end());
+  }
+};
+
+std::vector<std::string> LineByLine(const std::string& path, const std::string& stamp) {
+  platform::TextReader log = platform::TextReader::OpenOrThrow(path);
+  ResumeScan scan(log, stamp);
+  std::vector<std::string> lines;
+  std::string line;
+  while (scan.Next(line)) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> InParts(const std::string& path, const std::string& stamp, PartPlan plan) {
+  platform::BlockFile log;
+  EXPECT_TRUE(log.Open(path));
+  return CountInParts(log, stamp, AllLines{}, plan).lines;
+}
+
+TEST(CountInPartsTest, HandsOutTheLinesThatTheLineByLineScanHandsOut) {
+  // The log begins early in the year, so that the stored stamps are looked for.
+  const std::string mixed =
+      "Tue Jan  1 00:00:00 1991 BBS QX1AA\r\n" + hostile_log::MixedLog(300, 7);
+  const std::string whole = "Mon Jun 12 10:20:00 1991 BBS QX9AB\r\n";
+  const std::string unfinished = "Tue Jun 13 23:59:00 1991 MSGFWD QX9AB 1 T";
+  const std::vector<std::string> texts = {
+      "",
+      "\x1a",
+      unfinished,
+      unfinished + "\x1a",
+      "\n",
+      "\r\n\r\n",
+      whole + unfinished,
+      whole + unfinished + "\r",
+      whole + std::string(700, 'y'),
+      whole + std::string(700, 'y') + "\x1a" + whole,
+      mixed,
+      mixed + unfinished,
+      mixed + std::string(3000, 'z'),
+      mixed.substr(0, mixed.size() / 2) + "\x1a" + mixed,
+      hostile_log::MixedLog(300, 8) + whole + unfinished,
+      mixed.substr(0, mixed.size() / 3) + whole + mixed + whole,
+  };
+  // The first line's stamp, stamps in the middle and at the end, one of the unfinished
+  // line, one that no line holds, one that stands past column 230, and none.
+  const std::vector<std::string> stamps = {
+      "0",
+      "Mon Jun 12 10:20:00 1991",
+      mixed.substr(mixed.find('\n', mixed.size() / 3) + 1, kStampWidth),
+      mixed.substr(mixed.find('\n', mixed.size() / 2) + 1, kStampWidth),
+      "Tue Jun 13 23:59:00 1991",
+      "Tue Dec 31 23:59:59 1991",
+      "",
+  };
+  testkit::ScratchDir dir;
+  const std::string path = (dir / "msys.log").string();
+  for (size_t t = 0; t < texts.size(); ++t) {
+    testkit::WriteFile(dir / "msys.log", texts[t]);
+    for (const std::string& stamp : stamps) {
+      const std::vector<std::string> expected = LineByLine(path, stamp);
+      for (const PartPlan& plan : hostile_log::Plans()) {
+        SCOPED_TRACE("text " + std::to_string(t) + ", stamp \"" + stamp + "\", " +
+                     std::to_string(plan.parts) + " parts, blocks of " +
+                     std::to_string(plan.block_size));
+        EXPECT_EQ(InParts(path, stamp, plan), expected);
+      }
+    }
+  }
+}
+
+TEST(CutAtLineEndsTest, CutsJustAfterLineFeedsAndCoversTheFile) {
+  testkit::ScratchDir dir;
+  const std::string text = hostile_log::MixedLog(400, 3);
+  testkit::WriteFile(dir / "msys.log", text);
+  platform::BlockFile log;
+  ASSERT_TRUE(log.Open((dir / "msys.log").string()));
+  for (size_t count : {1, 2, 5, 9, 64}) {
+    const std::vector<LogPart> parts = CutAtLineEnds(log, count);
+    ASSERT_FALSE(parts.empty());
+    EXPECT_LE(parts.size(), count);
+    EXPECT_EQ(parts.front().begin, 0u);
+    EXPECT_EQ(parts.back().end, text.size());
+    for (size_t i = 1; i < parts.size(); ++i) {
+      EXPECT_EQ(parts[i].begin, parts[i - 1].end);
+      EXPECT_LT(parts[i - 1].begin, parts[i - 1].end);
+      EXPECT_EQ(text[parts[i].begin - 1], '\n');
+    }
+  }
+}
+
+}  // namespace
+}  // namespace common
