@@ -47,6 +47,7 @@ printf '%s\r\n' 'TYPE=B$' >"$work/read-only/q7files.dat"
 # One selection line that every message fits, copying it under its own name into a section
 # that is emptied before each run.
 mkdir -p "$work/one-section" "$root/msys/files/all"
+# shellcheck disable=SC1003 # the backslash ends the DOS directory, it escapes nothing
 printf '%s\r\n' 'PATH=c:\msys\files\all\' '' >"$work/one-section/q7files.dat"
 empty_section="find '$root/msys/files/all' -type f -delete"
 export DOS_ROOT="$root"
