@@ -149,4 +149,12 @@ int RunSubdirWalk(const SubdirWalk& walk) {
   return exit_code;
 }
 
+void PrintProgressLine(std::string_view lead, const std::string& path) {
+  platform::Screen().Line(std::string(lead) + "cd" + path);
+}
+
+std::string CountedLead(int count) {
+  return "******* " + std::to_string(count) + " *************************** ";
+}
+
 }  // namespace common

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -63,5 +64,12 @@ int RunSubdirWalk(const SubdirWalk& walk);
 // with the errno in `error`, when it cannot be listed.
 bool FindMessageFilesIn(const platform::OpenDirectory& dir, std::string_view pattern,
                         std::vector<std::string>& names, int& error);
+
+// Prints the line a program shows as the walk enters a directory: its own lead, then "cd"
+// and the directory's path, as the change of directory would be echoed.
+void PrintProgressLine(std::string_view lead, const std::string& path);
+
+// The lead of the programs that count the message files: the count between two bars.
+std::string CountedLead(int count);
 
 }  // namespace common
