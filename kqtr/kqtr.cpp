@@ -1,6 +1,7 @@
 #include "kqtr/kqtr.h"
 
 #include "common/grid_report.h"
+#include "common/invocation.h"
 #include "common/log_line.h"
 #include "platform/console.h"
 #include "platform/station_lock.h"
@@ -22,8 +23,7 @@ common::HourGrid* GridOfKind(ForwardingHistory& history, char kind) {
 }
 
 void PrintMissingParameter() {
-  platform::ErrorConsole().Line("You must specify output file on the command line.");
-  platform::ErrorConsole().Line("Example:  kqtr.exe \\msys\\mail\\msg100.dat.  -- QK0QVX");
+  common::PrintMissingOutputFile();
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ int Run(const std::vector<std::string>& args) {
   platform::TextReader history_in = OpenHistory(history);
   if (args.empty()) {
     PrintMissingParameter();
-    return 3;
+    return common::kMissingOutputExit;
   }
   // The grids are read before the output file is created: should the output name the
   // history itself, its counts are in memory and come back whole when it is rewritten.
