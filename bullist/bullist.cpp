@@ -56,15 +56,10 @@ int Run(const std::vector<std::string>& args) {
   // The progress line shows one more than the number of message files of the directory
   // visited before it; the first shows 0.
   int count = 0;
-  common::SubdirWalk walk;
-  walk.base_dir = "\\msys\\mail.bak";
-  walk.dir_pattern = "*.*";
-  walk.path_prefix = "\\MSYS\\mail.bak\\";
-  walk.skip = 2;  // "." and ".."
+  common::SubdirWalk walk = common::MessageFileWalk("\\msys\\mail.bak", "\\MSYS\\mail.bak\\");
   walk.progress_line = [&count](const std::string& path) {
     common::PrintProgressLine(common::CountedLead(count), path);
   };
-  walk.file_pattern = "msg*.dat";
   walk.per_directory = [&count, &import](common::DirectoryVisit& visit) {
     count = 1;
     std::vector<std::string> files;

@@ -149,6 +149,16 @@ int RunSubdirWalk(const SubdirWalk& walk) {
   return exit_code;
 }
 
+SubdirWalk MessageFileWalk(std::string base_dir, std::string path_prefix) {
+  SubdirWalk walk;
+  walk.base_dir = std::move(base_dir);
+  walk.dir_pattern = "*.*";
+  walk.path_prefix = std::move(path_prefix);
+  walk.skip = 2;  // "." and ".."
+  walk.file_pattern = "msg*.dat";
+  return walk;
+}
+
 void PrintProgressLine(std::string_view lead, const std::string& path) {
   platform::Screen().Line(std::string(lead) + "cd" + path);
 }

@@ -55,6 +55,10 @@ struct SubdirWalk {
   bool end_at_unreadable = false;
 };
 
+// The walk over every subdirectory of `base_dir` (past "." and ".."), each taken by its
+// message files msg*.dat; `path_prefix` is the base as the progress line spells it.
+SubdirWalk MessageFileWalk(std::string base_dir, std::string path_prefix);
+
 // Performs the walk. Returns the program's exit code: 0 once the end action has run or the
 // walk has ended, or, when a directory could not be read, entered or listed, the DOS
 // error of that failure (5 for access denied). Other run-time errors propagate.

@@ -82,12 +82,7 @@ int Run(const std::vector<std::string>& args) {
   // One more than the number of message files handled so far, over all sections.
   int file_counter = 1;
 
-  common::SubdirWalk walk;
-  walk.base_dir = "\\msys\\files";
-  walk.dir_pattern = "*.*";
-  walk.path_prefix = "\\MSYS\\files\\";
-  walk.skip = 2;  // "." and ".."
-  walk.file_pattern = "msg*.dat";
+  common::SubdirWalk walk = common::MessageFileWalk("\\msys\\files", "\\MSYS\\files\\");
   walk.end_at_unreadable = true;
   // The section's path as the progress line shows it, for the lock's messages.
   std::string section_path;
