@@ -4,6 +4,7 @@
 
 #include "bullist/bulletin.h"
 #include "bullist/import_file.h"
+#include "common/credits.h"
 #include "common/message_file.h"
 #include "common/sign_off.h"
 #include "common/subdir_walk.h"
@@ -22,16 +23,6 @@ constexpr std::string_view kCredits[] = {
     "Asks nothing at the keyboard, so it runs from a batch file.",
     "One of the MSYS sysop utilities of QK0QVX.",
 };
-
-constexpr int kCreditsPauseMs = 1000;
-
-void PrintCredits() {
-  for (std::string_view line : kCredits) platform::Screen().Line(line);
-}
-
-std::string ProgressLine(int count, const std::string& path) {
-  return "******* " + std::to_string(count) + " *************************** cd" + path;
-}
 
 void ListMessageFile(const platform::OpenDirectory& dir, const std::string& name,
                      const ImportFile& import) {
@@ -54,26 +45,21 @@ void ListMessageFile(const platform::OpenDirectory& dir, const std::string& name
 }  // namespace
 
 int Run(const std::vector<std::string>& args) {
-  PrintCredits();
+  common::PrintCredits(kCredits);
   // The import file is made anew and grows through the whole run: one run at a time. The
   // backups are the BBS's and take no lock.
   const std::string import_path = ImportPathFromArgs(args);
   const platform::StationLock lock = platform::TakeStationLock(import_path);
   const ImportFile import = ImportFile::Create(import_path);
-  platform::Pause(kCreditsPauseMs);
+  common::PauseAfterCredits();
 
   // The progress line shows one more than the number of message files of the directory
   // visited before it; the first shows 0.
   int count = 0;
-  common::SubdirWalk walk;
-  walk.base_dir = "\\msys\\mail.bak";
-  walk.dir_pattern = "*.*";
-  walk.path_prefix = "\\MSYS\\mail.bak\\";
-  walk.skip = 2;  // "." and ".."
+  common::SubdirWalk walk = common::MessageFileWalk("\\msys\\mail.bak", "\\MSYS\\mail.bak\\");
   walk.progress_line = [&count](const std::string& path) {
-    platform::Screen().Line(ProgressLine(count, path));
+    common::PrintProgressLine(common::CountedLead(count), path);
   };
-  walk.file_pattern = "msg*.dat";
   walk.per_directory = [&count, &import](common::DirectoryVisit& visit) {
     count = 1;
     std::vector<std::string> files;

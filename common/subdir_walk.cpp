@@ -46,6 +46,13 @@ bool IsGone(int error) {
   return error == ENOENT || error == ENOTDIR;
 }
 
+// Runs the program's end action and gives the exit code the walk ends with.
+int EndWalk(const SubdirWalk& walk, int exit_code) {
+  if (walk.end_action)
+    walk.end_action();
+  return exit_code;
+}
+
 }  // namespace
 
 bool DirectoryVisit::ListFiles(std::vector<std::string>& files) {
@@ -90,11 +97,8 @@ int RunSubdirWalk(const SubdirWalk& walk) {
   if (error == 0 && !SubdirectoryNames(base, walk.dir_pattern, names, error)) names.clear();
   if (error != 0) {
     exit_code = ReportUnreadable(walk.base_dir, base.host_path(), "listed", error);
-    if (walk.end_at_unreadable) {
-      if (walk.end_action)
-        walk.end_action();
-      return exit_code;
-    }
+    if (walk.end_at_unreadable)
+      return EndWalk(walk, exit_code);
   }
 
   size_t first = std::min(names.size(), static_cast<size_t>(std::max(walk.skip, 0)));
@@ -112,18 +116,13 @@ int RunSubdirWalk(const SubdirWalk& walk) {
     }
     if (failed && IsGone(error)) {
       // A directory removed since the table was made: the walk ends, as it always has.
-      if (walk.end_action)
-        walk.end_action();
-      return exit_code;
+      return EndWalk(walk, exit_code);
     }
     if (failed) {
       std::string host = dir ? dir->host_path() : platform::EntryPath(base, names[i]);
       exit_code = ReportUnreadable(path, host, failed, error);
-      if (walk.end_at_unreadable) {
-        if (walk.end_action)
-          walk.end_action();
-        return exit_code;
-      }
+      if (walk.end_at_unreadable)
+        return EndWalk(walk, exit_code);
       continue;
     }
     DirectoryVisit visit(*dir, path, walk.file_pattern);
@@ -131,11 +130,8 @@ int RunSubdirWalk(const SubdirWalk& walk) {
       walk.per_directory(visit);
     if (visit.exit_code() != 0) {
       exit_code = visit.exit_code();
-      if (walk.end_at_unreadable) {
-        if (walk.end_action)
-          walk.end_action();
-        return exit_code;
-      }
+      if (walk.end_at_unreadable)
+        return EndWalk(walk, exit_code);
     }
     if (walk.after_directory)
       walk.after_directory();
@@ -143,10 +139,27 @@ int RunSubdirWalk(const SubdirWalk& walk) {
   if (walk.extra_visit) {
     if (walk.progress_line)
       walk.progress_line(walk.path_prefix);
-    if (walk.end_action)
-      walk.end_action();
+    return EndWalk(walk, exit_code);
   }
   return exit_code;
+}
+
+SubdirWalk MessageFileWalk(std::string base_dir, std::string path_prefix) {
+  SubdirWalk walk;
+  walk.base_dir = std::move(base_dir);
+  walk.dir_pattern = "*.*";
+  walk.path_prefix = std::move(path_prefix);
+  walk.skip = 2;  // "." and ".."
+  walk.file_pattern = "msg*.dat";
+  return walk;
+}
+
+void PrintProgressLine(std::string_view lead, const std::string& path) {
+  platform::Screen().Line(std::string(lead) + "cd" + path);
+}
+
+std::string CountedLead(int count) {
+  return "******* " + std::to_string(count) + " *************************** ";
 }
 
 }  // namespace common

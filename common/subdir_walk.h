@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,10 @@ struct SubdirWalk {
   bool end_at_unreadable = false;
 };
 
+// The walk over every subdirectory of `base_dir` (past "." and ".."), each taken by its
+// message files msg*.dat; `path_prefix` is the base as the progress line spells it.
+SubdirWalk MessageFileWalk(std::string base_dir, std::string path_prefix);
+
 // Performs the walk. Returns the program's exit code: 0 once the end action has run or the
 // walk has ended, or, when a directory could not be read, entered or listed, the DOS
 // error of that failure (5 for access denied). Other run-time errors propagate.
@@ -63,5 +68,12 @@ int RunSubdirWalk(const SubdirWalk& walk);
 // with the errno in `error`, when it cannot be listed.
 bool FindMessageFilesIn(const platform::OpenDirectory& dir, std::string_view pattern,
                         std::vector<std::string>& names, int& error);
+
+// Prints the line a program shows as the walk enters a directory: its own lead, then "cd"
+// and the directory's path, as the change of directory would be echoed.
+void PrintProgressLine(std::string_view lead, const std::string& path);
+
+// The lead of the programs that count the message files: the count between two bars.
+std::string CountedLead(int count);
 
 }  // namespace common

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "common/invocation.h"
 #include "common/log_line.h"
 #include "common/output_guard.h"
 #include "conhist/connects.h"
@@ -39,9 +40,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 int ReportMissingParameter() {
-  platform::ErrorConsole().Line("You must specify output file on the command line.");
-  platform::ErrorConsole().Line("Example:  kqtr.exe \\msys\\mail\\msg100.dat.  -- QK0QVX");
-  return kUsageExit;
+  return common::ReportMissingOutputFile();
 }
 
 int ReportMissingLog() {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/grid_report.h"
+#include "common/invocation.h"
 #include "common/log_line.h"
 #include "common/output_guard.h"
 #include "platform/console.h"
@@ -76,8 +77,7 @@ struct ForwardingCounts {
 };
 
 void PrintMissingParameter() {
-  platform::ErrorConsole().Line("You must specify output file on the command line.");
-  platform::ErrorConsole().Line("Example:  kqtr.exe \\msys\\mail\\msg100.dat.  -- QK0QVX");
+  common::PrintMissingOutputFile();
 }
 
 }  // namespace
@@ -128,7 +128,7 @@ int Run(const std::vector<std::string>& args) {
   platform::TextReader history_in = OpenHistory(history);
   if (args.empty()) {
     PrintMissingParameter();
-    return 3;
+    return common::kMissingOutputExit;
   }
   // The grids are read before the output file is created: should the output name the
   // history itself, its counts are in memory and come back whole when it is rewritten.

@@ -121,6 +121,12 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
+}
+
 std::optional<fs::path> DriveRoot(char letter) {
   letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   std::string variable = std::string("DOS_DRIVE_") + letter;

@@ -37,6 +37,9 @@ std::string_view BaseName(std::string_view dos_path);
 
 // True when two names are equal without regard to ASCII letter case.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+// The name with its ASCII letters in lower case: one key for all the names that
+// SameNameIgnoringCase takes as equal.
+std::string FoldedName(std::string_view name);
 
 // True when two Linux paths name the same existing file (the same device and inode),
 // whatever links or spellings lead there; false when either does not exist.

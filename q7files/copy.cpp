@@ -1,6 +1,5 @@
 #include "q7files/copy.h"
 
-#include <cctype>
 #include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
@@ -54,12 +53,6 @@ bool IsRooted(std::string_view dos_dir) {
   return !dos_dir.empty() && (dos_dir[0] == '\\' || dos_dir[0] == '/');
 }
 
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return folded;
-}
-
 }  // namespace
 
 // The names of one copy directory: those it held when it was first read, and the copies
@@ -77,7 +70,7 @@ struct CopyDirectories::Index {
   void Add(const std::string& name) {
     if (!names.insert(name).second)
       return;
-    auto [twin, added] = first_by_folded.emplace(Folded(name), name);
+    auto [twin, added] = first_by_folded.emplace(platform::FoldedName(name), name);
     if (!added && name < twin->second)
       twin->second = name;
   }
@@ -86,12 +79,12 @@ struct CopyDirectories::Index {
   std::string Existing(const std::string& name) const {
     if (names.contains(name))
       return name;
-    auto twin = first_by_folded.find(Folded(name));
+    auto twin = first_by_folded.find(platform::FoldedName(name));
     return twin == first_by_folded.end() ? name : twin->second;
   }
 
   bool Taken(const std::string& name) const {
-    return names.contains(name) || first_by_folded.contains(Folded(name));
+    return names.contains(name) || first_by_folded.contains(platform::FoldedName(name));
   }
 
   platform::OpenDirectory dir;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 
+#include "common/credits.h"
 #include "common/message_file.h"
 #include "common/sign_off.h"
 #include "common/subdir_walk.h"
@@ -32,13 +33,6 @@ const std::vector<std::string_view> kCredits = {
 
 namespace {
 
-constexpr int kCreditsPauseMs = 1000;
-
-void PrintCredits() {
-  for (std::string_view line : kCredits) platform::Screen().Line(line);
-  platform::Pause(kCreditsPauseMs);
-}
-
 // The readers run ahead on every processor but one that the run may use, and on none when
 // it has only one: then the one thread reads each message itself, as it always has.
 constexpr unsigned kMostReaders = 8;
@@ -56,10 +50,6 @@ class Extractor {
       : table_(std::move(table)), readers_(table_, ReaderThreads()) {}
   Extractor(const Extractor&) = delete;
   Extractor& operator=(const Extractor&) = delete;
-
-  void ProgressLine(const std::string& path) {
-    platform::Screen().Line(std::string(kProgressStars) + path);
-  }
 
   // The search gives each name exactly as it stands on the disk, so the file is opened by
   // that name in the directory held open: a name is never looked up again as a path. The
@@ -132,7 +122,7 @@ std::vector<platform::StationLock> LockDestinations(const SelectionTable& table)
 }  // namespace
 
 int ExtractRun() {
-  PrintCredits();
+  common::ShowCredits(kCredits);
   SelectionTable table = ReadSelections();
   const std::vector<platform::StationLock> locks = LockDestinations(table);
   Extractor extractor(std::move(table));
@@ -141,7 +131,9 @@ int ExtractRun() {
   walk.dir_pattern = "MSG*.";
   walk.path_prefix = kBackupPrefix;
   walk.skip = 0;
-  walk.progress_line = [&extractor](const std::string& path) { extractor.ProgressLine(path); };
+  walk.progress_line = [](const std::string& path) {
+    common::PrintProgressLine(kProgressLead, path);
+  };
   walk.per_directory = [&extractor](common::DirectoryVisit& visit) {
     extractor.HandleDirectory(visit);
   };

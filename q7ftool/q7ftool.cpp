@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "common/credits.h"
 #include "common/message_file.h"
 #include "common/sign_off.h"
 #include "common/subdir_walk.h"
@@ -34,12 +35,7 @@ constexpr std::string_view kCredits[] = {
     "One of the MSYS sysop utilities of QK0QVX.",
 };
 
-constexpr int kCreditsPauseMs = 1000;
 constexpr std::string_view kPasDir = "\\msys\\pas";
-
-void PrintCredits() {
-  for (std::string_view line : kCredits) platform::Screen().Line(line);
-}
 
 // Tells on standard error that the parameter is no age limit, before anything is touched.
 int RefuseParameter(const std::string& parameter) {
@@ -48,10 +44,6 @@ int RefuseParameter(const std::string& parameter) {
                parameter.c_str(), std::string(kUsage).c_str());
   std::fflush(stderr);
   return kBadParameterExit;
-}
-
-std::string ProgressLine(int count, const std::string& path) {
-  return "******* " + std::to_string(count) + " *************************** cd" + path;
 }
 
 platform::DirEntry StampOf(const platform::OpenDirectory& dir, const std::string& name) {
@@ -85,24 +77,18 @@ int Run(const std::vector<std::string>& args) {
   const std::optional<std::int32_t> age_limit = AgeLimitFromArgs(args);
   if (!age_limit)
     return RefuseParameter(args.front());
-  PrintCredits();
-  platform::Pause(kCreditsPauseMs);
+  common::ShowCredits(kCredits);
 
   // One more than the number of message files handled so far, over all sections.
   int file_counter = 1;
 
-  common::SubdirWalk walk;
-  walk.base_dir = "\\msys\\files";
-  walk.dir_pattern = "*.*";
-  walk.path_prefix = "\\MSYS\\files\\";
-  walk.skip = 2;  // "." and ".."
-  walk.file_pattern = "msg*.dat";
+  common::SubdirWalk walk = common::MessageFileWalk("\\msys\\files", "\\MSYS\\files\\");
   walk.end_at_unreadable = true;
   // The section's path as the progress line shows it, for the lock's messages.
   std::string section_path;
   walk.progress_line = [&file_counter, &section_path](const std::string& path) {
     section_path = path;
-    platform::Screen().Line(ProgressLine(file_counter, path));
+    common::PrintProgressLine(common::CountedLead(file_counter), path);
   };
   walk.per_directory = [&file_counter, &section_path,
                         age_limit = *age_limit](common::DirectoryVisit& visit) {

@@ -82,6 +82,12 @@ std::string DosText(const std::vector<std::string>& lines) {
   return text;
 }
 
+std::vector<std::string> Plus(std::vector<std::string> lines,
+                              const std::vector<std::string>& more) {
+  lines.insert(lines.end(), more.begin(), more.end());
+  return lines;
+}
+
 fs::path ProgramPath(const std::string& name) { return fs::path(QVX_BIN_DIR) / name; }
 
 fs::path SourcePath(const std::string& relative) { return fs::path(QVX_SOURCE_DIR) / relative; }

@@ -34,6 +34,8 @@ bool Exists(const std::filesystem::path& path);
 std::vector<std::string> DosLines(const std::string& text);
 // The DOS text of lines, each ending in CR LF.
 std::string DosText(const std::vector<std::string>& lines);
+// The lines followed by more lines, as a test builds the output it expects.
+std::vector<std::string> Plus(std::vector<std::string> lines, const std::vector<std::string>& more);
 
 // The path of a built program of the suite.
 std::filesystem::path ProgramPath(const std::string& name);

@@ -9,6 +9,7 @@
 #include "testkit/testkit.h"
 
 namespace fs = std::filesystem;
+using testkit::Plus;
 
 namespace {
 
@@ -29,12 +30,6 @@ std::string Progress(int count, const std::string& path) {
 std::string Message(const std::string& header) {
   // Line 1 carries a bulletin mark of its own: it must be passed over.
   return testkit::DosText({"B$ 815 from QK0QVX", header, "", "Text of the message."});
-}
-
-std::vector<std::string> Plus(std::vector<std::string> lines,
-                              const std::vector<std::string>& more) {
-  lines.insert(lines.end(), more.begin(), more.end());
-  return lines;
 }
 
 class BullistRun : public ::testing::Test {

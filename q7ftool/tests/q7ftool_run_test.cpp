@@ -13,6 +13,7 @@
 #include "testkit/testkit.h"
 
 namespace fs = std::filesystem;
+using testkit::Plus;
 
 namespace {
 
@@ -25,12 +26,6 @@ const std::vector<std::string> kDeletionHead = {"LIST OF MESSAGES DELETED BY Q7F
 std::string Progress(int count, const std::string& section) {
   return "******* " + std::to_string(count) + " *************************** cd\\MSYS\\files\\" +
          section;
-}
-
-std::vector<std::string> Plus(std::vector<std::string> lines,
-                              const std::vector<std::string>& more) {
-  lines.insert(lines.end(), more.begin(), more.end());
-  return lines;
 }
 
 // Sets a file's last change to "yyyy-mm-dd hh:mm:ss" in UTC.
