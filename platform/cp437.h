@@ -14,7 +14,7 @@ char32_t Cp437ToCodePoint(unsigned char byte);
 std::string Cp437ToUtf8(std::string_view text);
 
 // Appends the UTF-8 encoding of one code point.
-void AppendUtf8(std::string& out, char32_t code_point);
+void AppendUtf8(std::string& out, char32_t cp);
 
 // True when `text` is well-formed UTF-8 (plain ASCII included).
 bool IsValidUtf8(std::string_view text);
@@ -39,7 +39,7 @@ std::string ConsoleForm(std::string_view text, bool utf8_locale = LocaleIsUtf8()
 
 // Upper-casing as DOS does it: a to z, and the accented small letters of code page 437
 // to their capitals.
-unsigned char Cp437UpperChar(unsigned char byte);
+unsigned char Cp437UpperChar(unsigned char c);
 std::string Cp437UpperCase(std::string_view text);
 
 }  // namespace platform

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The layering of the suite, checked on its sources:
+#  - the POSIX and Linux headers are included only in platform/ (and in tests and the test
+#    helpers, which set up the faults they test); the terminal backend of the menu's screen
+#    layer is the one other place, as it drives the terminal itself;
+#  - platform's headers keep those includes to its .cpp files, so that they reach no one
+#    who includes platform;
+#  - no conditional compilation (#if, #ifdef, #ifndef) outside platform/;
+#  - curses only in the terminal backend files of codec/screen/;
+#  - nothing of common/ in codec/ (z3k builds on platform alone), in its sources or in
+#    what its CMake files link;
+#  - platform/ includes nothing above it, common/ no program.
+# Usage: layering.sh [SOURCE_DIR]. Prints every violation and exits 1 when there is one.
+set -euo pipefail
+cd "${1:-$(dirname "$0")/..}"
+
+programs='codec|logan|conhist|kqtr|q7files|q7ftool|bullist|zaptwins|msgsplit|hourlvl|gridmap'
+system_headers='unistd|fcntl|dirent|signal|termios|sched|pthread|spawn|poll|pwd|grp|utime|fnmatch|glob|libgen|dlfcn|wait|sys/[a-z_/]+|linux/[a-z_/]+|netinet/[a-z_]+|arpa/[a-z_]+'
+curses_headers='curses|ncurses|ncursesw/[a-z_]+|term|panel|menu|form'
+terminal_backend='^codec/screen/terminal_(backend|glyphs|restore)\.(h|cpp)$'
+
+# Every C++ source of the tree, build directories and hidden folders left out.
+mapfile -t sources < <(find . \( -path './build*' -o -path './.*' \) -prune -o \
+  -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.cc' -o -name '*.hpp' \) -print |
+  sed 's|^\./||' | LC_ALL=C sort)
+
+failures=0
+violation() {
+  echo "$1: $2"
+  failures=$((failures + 1))
+}
+
+# The lines of FILE that include a header matching the pattern, as "line: text".
+includes() { grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]*$2" "$1" || true; }
+
+is_test_code() { [[ $1 =~ (^|/)tests/ || $1 =~ ^(testkit|faults|fuzz|bench)/ ]]; }
+
+for file in "${sources[@]}"; do
+  if [[ $file != platform/* ]] && ! is_test_code "$file" && ! [[ $file =~ $terminal_backend ]]; then
+    while IFS= read -r hit; do
+      [[ -n $hit ]] && violation "$file:${hit%%:*}" "system header outside platform/: ${hit#*:}"
+    done < <(includes "$file" "<($system_headers)\.h>")
+  fi
+  if [[ $file == platform/*.h ]]; then
+    while IFS= read -r hit; do
+      [[ -n $hit ]] && violation "$file:${hit%%:*}" "system header in a platform header: ${hit#*:}"
+    done < <(includes "$file" "<($system_headers)\.h>")
+  fi
+  if [[ $file != platform/* ]]; then
+    while IFS= read -r hit; do
+      [[ -n $hit ]] && violation "$file:${hit%%:*}" "conditional compilation outside platform/: ${hit#*:}"
+    done < <(grep -nE '^[[:space:]]*#[[:space:]]*(if|ifdef|ifndef|elif|elifdef|elifndef)\b' "$file" || true)
+  fi
+  if ! [[ $file =~ $terminal_backend ]]; then
+    while IFS= read -r hit; do
+      [[ -n $hit ]] && violation "$file:${hit%%:*}" "curses outside the terminal backend: ${hit#*:}"
+    done < <(includes "$file" "<($curses_headers)\.h>")
+  fi
+  if [[ $file == codec/* ]]; then
+    while IFS= read -r hit; do
+      [[ -n $hit ]] && violation "$file:${hit%%:*}" "common/ in codec/: ${hit#*:}"
+    done < <(includes "$file" '"common/')
+  fi
+  if [[ $file == platform/* && $file != platform/tests/* ]]; then
+    while IFS= read -r hit; do
+      [[ -n $hit ]] && violation "$file:${hit%%:*}" "platform/ includes a layer above it: ${hit#*:}"
+    done < <(includes "$file" "\"(common|testkit|$programs)/")
+  fi
+  if [[ $file == common/* && $file != common/tests/* ]]; then
+    while IFS= read -r hit; do
+      [[ -n $hit ]] && violation "$file:${hit%%:*}" "common/ includes a program: ${hit#*:}"
+    done < <(includes "$file" "\"($programs)/")
+  fi
+done
+
+# z3k's libraries and tests link nothing of common/.
+while IFS= read -r cmake_file; do
+  while IFS= read -r hit; do
+    [[ -n $hit ]] && violation "$cmake_file:${hit%%:*}" "codec/ links common: ${hit#*:}"
+  done < <(grep -nE '(target_link_libraries|LIBS)[^#]*[[:space:]]common([[:space:])]|$)' "$cmake_file" || true)
+done < <(find codec -name CMakeLists.txt | LC_ALL=C sort)
+
+if ((failures > 0)); then
+  echo "$failures layering violation(s)"
+  exit 1
+fi
+echo "layering: ${#sources[@]} sources checked, no violation"

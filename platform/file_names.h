@@ -1,0 +1,22 @@
+// Calls on the names of files: erase, rename, exists, and the sync of a directory's
+// entries.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace platform {
+
+// Erases a file; run-time error when it cannot (2 when it does not exist).
+void EraseFile(std::string_view dos_path);
+// Gives a file a new name; run-time error when it cannot (5 when the new name exists).
+void RenameFile(std::string_view from, std::string_view to);
+// True when the path names an existing plain file that can be opened for reading.
+bool FileExists(std::string_view dos_path);
+// True when anything stands at the path's name: a file, a directory, or a symbolic link,
+// one that leads nowhere included.
+bool NameExists(std::string_view dos_path);
+// Forces a directory's entries to the disk.
+void SyncDirectory(const std::filesystem::path& host_dir);
+
+}  // namespace platform
