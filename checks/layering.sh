@@ -14,7 +14,7 @@
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-programs='codec|logan|conhist|kqtr|q7files|q7ftool|bullist|zaptwins|msgsplit|hourlvl|gridmap'
+programs='codec|kwb|conhist|kqtr|q7files|q7ftool|bullist|zaptwins|msgsplit|hourlvl|gridmap'
 system_headers='unistd|fcntl|dirent|signal|termios|sched|pthread|spawn|poll|pwd|grp|utime|fnmatch|glob|libgen|dlfcn|wait|sys/[a-z_/]+|linux/[a-z_/]+|netinet/[a-z_]+|arpa/[a-z_]+'
 curses_headers='curses|ncurses|ncursesw/[a-z_]+|term|panel|menu|form'
 terminal_backend='^codec/screen/terminal_(backend|glyphs|restore)\.(h|cpp)$'

@@ -12,8 +12,8 @@
 
 #include "common/log_line.h"
 #include "fuzz/fuzz_support.h"
-#include "logan/search.h"
-#include "logan/selection.h"
+#include "kwb/search.h"
+#include "kwb/selection.h"
 
 namespace {
 

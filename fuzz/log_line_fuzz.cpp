@@ -21,7 +21,7 @@
 #include "conhist/connects.h"
 #include "fuzz/fuzz_support.h"
 #include "kqtr/kqtr.h"
-#include "logan/grids.h"
+#include "kwb/grids.h"
 #include "platform/run_time_error.h"
 #include "platform/text_file.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "logan/grids.h"
+#include "kwb/grids.h"
 #include "testkit/testkit.h"
 
 namespace gridmap {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "logan/console_io.h"
-#include "logan/selection.h"
+#include "kwb/console_io.h"
+#include "kwb/selection.h"
 #include "platform/station_lock.h"
 #include "platform/text_file.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "logan/console_io.h"
+#include "kwb/console_io.h"
 #include "platform/text_file.h"
 
 namespace kwb {

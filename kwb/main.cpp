@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "logan/kwb.h"
+#include "kwb/kwb.h"
 #include "platform/run_time_error.h"
 
 namespace {

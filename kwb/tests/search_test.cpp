@@ -1,4 +1,4 @@
-#include "logan/search.h"
+#include "kwb/search.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "logan/kwb.h"
+#include "kwb/kwb.h"
 
-#include "logan/console_io.h"
-#include "logan/menus.h"
-#include "logan/search.h"
-#include "logan/session.h"
+#include "kwb/console_io.h"
+#include "kwb/menus.h"
+#include "kwb/search.h"
+#include "kwb/session.h"
 #include "platform/console.h"
 #include "platform/run_time_error.h"
 

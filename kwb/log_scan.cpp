@@ -1,4 +1,4 @@
-#include "logan/log_scan.h"
+#include "kwb/log_scan.h"
 
 #include "common/log_line.h"
 

@@ -1,9 +1,9 @@
-#include "logan/overview.h"
+#include "kwb/overview.h"
 
 #include "common/log_line.h"
-#include "logan/log_scan.h"
-#include "logan/selection.h"
-#include "logan/text_format.h"
+#include "kwb/log_scan.h"
+#include "kwb/selection.h"
+#include "kwb/text_format.h"
 #include "platform/console.h"
 
 namespace kwb {

@@ -1,8 +1,8 @@
-#include "logan/selection.h"
+#include "kwb/selection.h"
 
 #include <gtest/gtest.h>
 
-#include "logan/console_io.h"
+#include "kwb/console_io.h"
 
 namespace kwb {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "logan/session.h"
+#include "kwb/session.h"
 
 namespace kwb {
 

@@ -1,4 +1,4 @@
-#include "logan/files.h"
+#include "kwb/files.h"
 
 #include <filesystem>
 #include <system_error>

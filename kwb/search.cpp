@@ -1,12 +1,12 @@
-#include "logan/search.h"
+#include "kwb/search.h"
 
 #include <functional>
 
 #include "common/log_line.h"
-#include "logan/console_io.h"
-#include "logan/files.h"
-#include "logan/log_scan.h"
-#include "logan/text_format.h"
+#include "kwb/console_io.h"
+#include "kwb/files.h"
+#include "kwb/log_scan.h"
+#include "kwb/text_format.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 

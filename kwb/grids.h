@@ -10,8 +10,8 @@
 
 #include "common/hour_grid.h"
 #include "common/log_parts.h"
-#include "logan/console_io.h"
-#include "logan/selection.h"
+#include "kwb/console_io.h"
+#include "kwb/selection.h"
 #include "platform/log_blocks.h"
 #include "platform/text_file.h"
 

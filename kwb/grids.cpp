@@ -1,8 +1,8 @@
-#include "logan/grids.h"
+#include "kwb/grids.h"
 
 #include "common/log_line.h"
-#include "logan/log_scan.h"
-#include "logan/text_format.h"
+#include "kwb/log_scan.h"
+#include "kwb/text_format.h"
 #include "platform/console.h"
 #include "platform/station_lock.h"
 

@@ -1,4 +1,4 @@
-#include "logan/text_format.h"
+#include "kwb/text_format.h"
 
 namespace kwb {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "logan/console_io.h"
-#include "logan/selection.h"
+#include "kwb/console_io.h"
+#include "kwb/selection.h"
 #include "platform/text_file.h"
 
 namespace kwb {

@@ -1,14 +1,14 @@
-#include "logan/menus.h"
+#include "kwb/menus.h"
 
 #include <array>
 
 #include "common/hour_grid.h"
-#include "logan/console_io.h"
-#include "logan/files.h"
-#include "logan/grids.h"
-#include "logan/nts_report.h"
-#include "logan/overview.h"
-#include "logan/search.h"
+#include "kwb/console_io.h"
+#include "kwb/files.h"
+#include "kwb/grids.h"
+#include "kwb/nts_report.h"
+#include "kwb/overview.h"
+#include "kwb/search.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/cp437.h"

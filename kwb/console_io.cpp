@@ -1,4 +1,4 @@
-#include "logan/console_io.h"
+#include "kwb/console_io.h"
 
 #include <limits>
 

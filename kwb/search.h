@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "logan/selection.h"
-#include "logan/session.h"
+#include "kwb/selection.h"
+#include "kwb/session.h"
 
 namespace kwb {
 

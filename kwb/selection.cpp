@@ -1,10 +1,10 @@
-#include "logan/selection.h"
+#include "kwb/selection.h"
 
 #include <algorithm>
 #include <optional>
 
 #include "common/log_line.h"
-#include "logan/text_format.h"
+#include "kwb/text_format.h"
 
 namespace kwb {
 namespace {

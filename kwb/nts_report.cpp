@@ -1,8 +1,8 @@
-#include "logan/nts_report.h"
+#include "kwb/nts_report.h"
 
 #include "common/log_line.h"
-#include "logan/log_scan.h"
-#include "logan/text_format.h"
+#include "kwb/log_scan.h"
+#include "kwb/text_format.h"
 #include "platform/console.h"
 
 namespace kwb {

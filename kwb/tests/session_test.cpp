@@ -80,7 +80,7 @@ class CompleteReportTest : public KwbSessionTest, public testing::WithParamInter
 
 TEST_P(CompleteReportTest, MatchesTheGoldenReport) {
   testkit::WriteFile(dir_ / "msys.log",
-                     testkit::ReadFile(testkit::SourcePath("logan/tests/data/sample_yearend.log")));
+                     testkit::ReadFile(testkit::SourcePath("kwb/tests/data/sample_yearend.log")));
   testkit::WriteFile(dir_ / "kwb.dat", "an old report\r\n");
   auto result = Session(Start() + GetParam().settings + "2\n7\n " + kExit);
   EXPECT_EQ(result.exit_code, 0);
@@ -88,7 +88,7 @@ TEST_P(CompleteReportTest, MatchesTheGoldenReport) {
       result.out.find("KWB output can now be found in KWB.DAT file.\n Press Space to continue..."),
       std::string::npos);
   std::string golden =
-      testkit::ReadFile(testkit::SourcePath(std::string("logan/tests/data/") + GetParam().golden));
+      testkit::ReadFile(testkit::SourcePath(std::string("kwb/tests/data/") + GetParam().golden));
   EXPECT_EQ(testkit::ReadFile(dir_ / "kwb.dat"), golden);
 }
 
@@ -96,20 +96,20 @@ TEST_F(KwbSessionTest, CompleteReportLeavesOutALastLineTheBbsIsStillWriting) {
   // The log with a connect of 23:59 that has no line end yet: the report is the one of
   // the log without it. Once the line is finished, it counts.
   const std::string log =
-      testkit::ReadFile(testkit::SourcePath("logan/tests/data/sample_yearend.log"));
+      testkit::ReadFile(testkit::SourcePath("kwb/tests/data/sample_yearend.log"));
   const std::string late = "Tue Dec 31 23:59:00 1991 BBS QX9AB";
   testkit::WriteFile(dir_ / "msys.log", log + late);
   auto result = Session(Start() + "2\n7\n " + kExit);
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(testkit::ReadFile(dir_ / "kwb.dat"),
-            testkit::ReadFile(testkit::SourcePath("logan/tests/data/complete_whole_log.dat")));
+            testkit::ReadFile(testkit::SourcePath("kwb/tests/data/complete_whole_log.dat")));
 
   testkit::WriteFile(dir_ / "msys.log", log + late + "\r\n");
   result = Session(Start() + "2\n7\n " + kExit);
   EXPECT_EQ(result.exit_code, 0);
   const std::string report = testkit::ReadFile(dir_ / "kwb.dat");
   const std::string golden =
-      testkit::ReadFile(testkit::SourcePath("logan/tests/data/complete_whole_log.dat"));
+      testkit::ReadFile(testkit::SourcePath("kwb/tests/data/complete_whole_log.dat"));
   EXPECT_EQ(Between(report, "Grand Total BBS... ", "\r\n"),
             std::to_string(std::stoi(Between(golden, "Grand Total BBS... ", "\r\n")) + 1));
 }

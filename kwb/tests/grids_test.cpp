@@ -1,4 +1,4 @@
-#include "logan/grids.h"
+#include "kwb/grids.h"
 
 #include <gtest/gtest.h>
 
