@@ -37,15 +37,13 @@ std::int64_t CountField(std::string_view end_line) {
 
 }  // namespace
 
-int DecodeFile(RunState& state, Ui& ui) {
-  state.usage_on_error = false;
+Result DecodeFile(RunState& state, Ui& ui) {
   if (!HasDot(state.input_name))
     state.input_name += ".Z3K";
   const std::string input_path = state.input_dir + state.input_name;
   LineBuffer text;
   if (!text.Open(FilePath(state.input_dir, state.input_name))) {
-    ui.ShowMessage(MsgKind::kMsgError, "Error - \"" + input_path + "\" not found");
-    return 1;
+    return Result::Failed("Error - \"" + input_path + "\" not found");
   }
   const std::uint64_t step = RoundedQuotient(text.size(), 75);
 
@@ -57,41 +55,30 @@ int DecodeFile(RunState& state, Ui& ui) {
   }
   if (text.AtEnd()) {
     text.Close();
-    ui.ShowMessage(MsgKind::kMsgError, "EOF found before header line");
-    return 1;
+    return Result::Failed("EOF found before header line");
   }
   if (lines_read == kHeaderSearchLines) {
     text.Close();
-    ui.ShowMessage(MsgKind::kMsgError, "Header line not found within the first 10 lines");
-    return 1;
+    return Result::Failed("Header line not found within the first 10 lines");
   }
 
   state.output_name = HeaderNameField(line);
   // Two runs that write the same output write it one after the other, never into each
   // other: the second then finds the first one's file and asks before replacing it.
-  // The menu tells of the wait on its screen, the command line on standard error.
   platform::StationLock output_lock;
-  const platform::StationLock::Notice waiting = [&ui](std::string_view notice) {
-    if (ui.IsMenu())
-      ui.ShowMessage(MsgKind::kMsgNote, notice);
-    else
-      platform::TellOnStandardError(notice);
-  };
   // A name from the text that is no plain file name is refused below; no lock is made for it.
   if (IsCreatableName(state.output_name) &&
-      !output_lock.Take(FilePath(state.output_dir, state.output_name), waiting)) {
+      !output_lock.Take(FilePath(state.output_dir, state.output_name), WaitNotice(ui))) {
     text.Close();
-    ui.ShowMessage(MsgKind::kMsgError, output_lock.Failure());
-    return 1;
+    return Result::Failed(output_lock.Failure());
   }
   if (!ConfirmOverwrite(state, ui))
-    return 1;
+    return Result::Declined();
   const std::string output_path = state.output_dir + state.output_name;
   OutputFile output;
   if (!IsCreatableName(state.output_name) ||
       !output.Create(FilePath(state.output_dir, state.output_name))) {
-    ui.ShowMessage(MsgKind::kMsgError, "Error creating \"" + output_path + "\"");
-    return 1;
+    return Result::Failed("Error creating \"" + output_path + "\"");
   }
   ui.ShowMessage(MsgKind::kMsgNote, "Decoding : " + state.input_name + " --> " + state.output_name);
 
@@ -100,8 +87,7 @@ int DecodeFile(RunState& state, Ui& ui) {
     output.Abandon();
     text.Close();
     ui.EndLine();
-    ui.ShowMessage(MsgKind::kMsgError, message);
-    return 1;
+    return Result::Failed(message);
   };
   const std::string write_error = "Error Writing to \"" + output_path + "\"";
 
@@ -124,13 +110,17 @@ int DecodeFile(RunState& state, Ui& ui) {
   std::int64_t expected = CountField(body.end_line);
   if (expected == 0) {
     ui.EndLine();
-    ui.ShowWarning(ui.IsMenu() ? "WARNING Character Count Missing"
-                               : "WARNING - Character Count Missing");
+    ui.ShowWarning(Warning::kCountMissing);
   } else if (static_cast<std::uint64_t>(expected) != body.count) {
-    // On the command line this ends the run, and the bytes decoded so far stay in a new
-    // output file; the menu goes on to the end.
+    // Where the Ui does not go on (the command line), the bytes decoded so far stay in a
+    // new output file.
     ui.EndLine();
-    ui.ShowMessage(MsgKind::kMsgError, "Character Count Error in : \"" + input_path + "\"");
+    const std::string count_error = "Character Count Error in : \"" + input_path + "\"";
+    if (!ui.GoOnAfterError(count_error)) {
+      output.Abandon();
+      text.Close();
+      return Result::Failed(count_error);
+    }
   }
   if (body.characters < 2)
     return fail("Not enough byte in input file");
@@ -149,7 +139,7 @@ int DecodeFile(RunState& state, Ui& ui) {
     return fail(write_error);
   ui.EndLine();
   ui.ShowMessage(MsgKind::kMsgNote, "Decode finished");
-  return 0;
+  return Result::Done();
 }
 
 }  // namespace z3k

@@ -18,55 +18,42 @@
 
 namespace z3k {
 
-int EncodeFile(RunState& state, Ui& ui) {
-  state.usage_on_error = false;
+Result EncodeFile(RunState& state, Ui& ui) {
   state.date_text = DateText(platform::Now());
   const std::string input_path = state.input_dir + state.input_name;
   platform::ByteReader input;
   if (!input.Open(FilePath(state.input_dir, state.input_name))) {
-    ui.ShowMessage(MsgKind::kMsgError, "Error - \"" + input_path + "\" not found");
-    return 1;
+    return Result::Failed("Error - \"" + input_path + "\" not found");
   }
   const std::string name = HeaderName(state.input_name);
   state.output_name = std::string(NameBase(name)) + ".Z3K";
   if (name.size() > kMaxHeaderName) {
-    ui.ShowMessage(MsgKind::kMsgError, "Error - name \"" + name + "\" is longer than " +
-                                           std::to_string(kMaxHeaderName) + " characters");
-    return 1;
+    return Result::Failed("Error - name \"" + name + "\" is longer than " +
+                          std::to_string(kMaxHeaderName) + " characters");
   }
   const std::uint64_t size = input.Size();
   const std::string too_large = "Error - \"" + input_path + "\" is larger than " +
                                 std::to_string(kMaxEncodableSize) +
                                 " bytes, the most that a Z3K count can carry";
   if (size > kMaxEncodableSize) {
-    ui.ShowMessage(MsgKind::kMsgError, too_large);
-    return 1;
+    return Result::Failed(too_large);
   }
   // Two runs that write the same output write it one after the other, never into each
   // other: the second then finds the first one's file and asks before replacing it.
-  // The menu tells of the wait on its screen, the command line on standard error.
   platform::StationLock output_lock;
-  const platform::StationLock::Notice waiting = [&ui](std::string_view notice) {
-    if (ui.IsMenu())
-      ui.ShowMessage(MsgKind::kMsgNote, notice);
-    else
-      platform::TellOnStandardError(notice);
-  };
-  if (!output_lock.Take(FilePath(state.output_dir, state.output_name), waiting)) {
+  if (!output_lock.Take(FilePath(state.output_dir, state.output_name), WaitNotice(ui))) {
     input.Close();
-    ui.ShowMessage(MsgKind::kMsgError, output_lock.Failure());
-    return 1;
+    return Result::Failed(output_lock.Failure());
   }
   if (!ConfirmOverwrite(state, ui))
-    return 1;
+    return Result::Declined();
   ui.ShowMessage(MsgKind::kMsgNote, "Encoding : " + state.input_name + " --> " + state.output_name);
 
   const std::string output_path = state.output_dir + state.output_name;
   OutputFile output;
   if (!output.Create(FilePath(state.output_dir, state.output_name))) {
     input.Close();
-    ui.ShowMessage(MsgKind::kMsgError, "Error creating \"" + output_path + "\"");
-    return 1;
+    return Result::Failed("Error creating \"" + output_path + "\"");
   }
   const std::string stamp = name + " : " + state.date_text + "]";
   output.WriteLine("(VORBANIX - [" + stamp + ")");
@@ -76,8 +63,7 @@ int EncodeFile(RunState& state, Ui& ui) {
     output.Abandon();
     input.Close();
     ui.EndLine();
-    ui.ShowMessage(MsgKind::kMsgError, message);
-    return 1;
+    return Result::Failed(message);
   };
   const std::string write_error = "Error Writing to \"" + output_path + "\"";
   if (!output.ok())
@@ -103,7 +89,7 @@ int EncodeFile(RunState& state, Ui& ui) {
     return fail(write_error);
   ui.EndLine();
   ui.ShowMessage(MsgKind::kMsgNote, "Encode finished");
-  return 0;
+  return Result::Done();
 }
 
 }  // namespace z3k

@@ -25,6 +25,10 @@ bool ConfirmOverwrite(const RunState& state, Ui& ui) {
   return ui.AskOverwrite(state.output_name);
 }
 
+platform::StationLock::Notice WaitNotice(Ui& ui) {
+  return [&ui](std::string_view notice) { ui.ShowWaiting(notice); };
+}
+
 bool OutputFile::Create(std::string_view dos_path) {
   Abandon();
   ok_ = true;

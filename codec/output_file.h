@@ -7,6 +7,7 @@
 
 #include "codec/run_state.h"
 #include "codec/ui.h"
+#include "platform/station_lock.h"
 #include "platform/text_file.h"
 
 namespace z3k {
@@ -14,6 +15,10 @@ namespace z3k {
 // True when the operation may create `OutputDir` + `OutputName`: no file of that name
 // exists, or the command line or the user agreed to replace it.
 bool ConfirmOverwrite(const RunState& state, Ui& ui);
+
+// What an operation hands to StationLock::Take: the Ui tells of the wait for another run
+// that writes the same output.
+platform::StationLock::Notice WaitNotice(Ui& ui);
 
 // An output file. A new file is written in place, so that what an operation wrote before
 // it failed stays on disk. A file that already exists is replaced only when the output

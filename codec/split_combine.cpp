@@ -109,8 +109,7 @@ std::int16_t AddLength(std::int16_t sum, size_t length) {
 
 }  // namespace
 
-int SplitFile(RunState& state, Ui& ui) {
-  state.usage_on_error = false;
+Result SplitFile(RunState& state, Ui& ui) {
   state.date_text = DateText(platform::Now());
   if (!HasDot(state.input_name))
     state.input_name += ".Z3K";
@@ -120,32 +119,28 @@ int SplitFile(RunState& state, Ui& ui) {
   {
     platform::ByteReader probe;
     if (!probe.Open(FilePath(state.input_dir, state.input_name))) {
-      ui.ShowMessage(MsgKind::kMsgError, not_found);
-      return 1;
+      return Result::Failed(not_found);
     }
     bytes = probe.Size();
   }
   const std::string name = HeaderName(state.input_name);
   if (name.size() > kMaxHeaderName) {
-    ui.ShowMessage(MsgKind::kMsgError, "Error - name \"" + name + "\" is longer than " +
-                                           std::to_string(kMaxHeaderName) + " characters");
-    return 1;
+    return Result::Failed("Error - name \"" + name + "\" is longer than " +
+                          std::to_string(kMaxHeaderName) + " characters");
   }
 
   std::string size_text =
       state.size_given ? state.size_text : ui.AskSplitSize(RoundedQuotient(bytes, 1024));
   if (size_text.empty())
-    return 1;
+    return Result::Declined();
   std::int64_t size;
   if (!ReadSplitSize(size_text, size)) {
-    ui.ShowMessage(MsgKind::kMsgError, "Invalid Character in Size");
-    return 1;
+    return Result::Failed("Invalid Character in Size");
   }
 
   LineBuffer text;
   if (!text.Open(FilePath(state.input_dir, state.input_name))) {
-    ui.ShowMessage(MsgKind::kMsgError, not_found);
-    return 1;
+    return Result::Failed(not_found);
   }
   ui.ShowMessage(MsgKind::kMsgNote, "Split : Calculating for " + state.input_name);
   std::int64_t lines = 0;
@@ -154,36 +149,25 @@ int SplitFile(RunState& state, Ui& ui) {
     ++lines;
   }
   if (!text.Rewind()) {
-    ui.ShowMessage(MsgKind::kMsgError, not_found);
-    return 1;
+    return Result::Failed(not_found);
   }
   const std::int64_t per_piece = size * kLinesPerKilobyte;
   const std::int64_t total = std::max<std::int64_t>(1, (lines + per_piece - 1) / per_piece);
   if (total > kMaxPieces) {
     text.Close();
-    ui.ShowMessage(MsgKind::kMsgError, "Error - " + std::to_string(total) + " pieces of " +
-                                           size_text + " K needed, at most " +
-                                           std::to_string(kMaxPieces) +
-                                           ": choose a larger split size");
-    return 1;
+    return Result::Failed("Error - " + std::to_string(total) + " pieces of " + size_text +
+                          " K needed, at most " + std::to_string(kMaxPieces) +
+                          ": choose a larger split size");
   }
 
   const std::string base(NameBase(state.input_name));
   state.output_name = base;
   // Two runs that split into pieces of the same name write them one after the other,
   // never into each other.
-  // The menu tells of the wait on its screen, the command line on standard error.
   platform::StationLock output_lock;
-  const platform::StationLock::Notice waiting = [&ui](std::string_view notice) {
-    if (ui.IsMenu())
-      ui.ShowMessage(MsgKind::kMsgNote, notice);
-    else
-      platform::TellOnStandardError(notice);
-  };
-  if (!output_lock.Take(FilePath(state.output_dir, base), waiting)) {
+  if (!output_lock.Take(FilePath(state.output_dir, base), WaitNotice(ui))) {
     text.Close();
-    ui.ShowMessage(MsgKind::kMsgError, output_lock.Failure());
-    return 1;
+    return Result::Failed(output_lock.Failure());
   }
   ProgressScope progress(ui, ProgressKind::kPieces);
   ProgressCounter counter(ui, RoundedQuotient(bytes, 75));
@@ -196,8 +180,7 @@ int SplitFile(RunState& state, Ui& ui) {
     OutputFile piece;
     if (!piece.Create(FilePath(state.output_dir, piece_name))) {
       text.Close();
-      ui.ShowMessage(MsgKind::kMsgError, write_error);
-      return 1;
+      return Result::Failed(write_error);
     }
     piece.WriteLine("(Z3KSPLIT - [" + stamp);
     std::int16_t sum = 0;
@@ -205,26 +188,23 @@ int SplitFile(RunState& state, Ui& ui) {
       std::string_view line = text.ReadLine();
       piece.WriteLine(line);
       sum = AddLength(sum, line.size());
-      if (ui.IsMenu())
-        counter.AddOnce(70);
+      counter.AddOnce(70);
     }
     piece.WriteLine("(Z3KSPLIT - END [" + stamp + " <" + std::to_string(sum) + ">");
     if (!piece.Finish()) {
       text.Close();
-      ui.ShowMessage(MsgKind::kMsgError, write_error);
-      return 1;
+      return Result::Failed(write_error);
     }
     if (text.AtEnd()) {
       text.Close();
       ui.EndLine();
       ui.ShowMessage(MsgKind::kMsgNote, "Split finished");
-      return 0;
+      return Result::Done();
     }
   }
 }
 
-int CombinePieces(RunState& state, Ui& ui) {
-  state.usage_on_error = false;
+Result CombinePieces(RunState& state, Ui& ui) {
   if (HasDot(state.input_name))
     state.input_name = std::string(NameBase(state.input_name));
   const std::string base = state.input_name;
@@ -235,13 +215,11 @@ int CombinePieces(RunState& state, Ui& ui) {
 
   LineBuffer piece;
   if (!piece.Open(FilePath(state.input_dir, piece_name(1)))) {
-    ui.ShowMessage(MsgKind::kMsgError, cant_find(1));
-    return 1;
+    return Result::Failed(cant_find(1));
   }
   if (SearchPieceHeader(piece, kFirstHeaderSearchLines) != HeaderSearch::kFound) {
     piece.Close();
-    ui.ShowMessage(MsgKind::kMsgError, std::string(kHeaderNotFound));
-    return 1;
+    return Result::Failed(std::string(kHeaderNotFound));
   }
   const std::string header(piece.line());
   state.output_name = PieceNameField(header);
@@ -251,29 +229,20 @@ int CombinePieces(RunState& state, Ui& ui) {
   // result finished.
   if (!PieceTotal(header, total_text, total)) {
     piece.Close();
-    ui.ShowMessage(MsgKind::kMsgError,
-                   "Invalid Z3KSPLIT header in \"" + state.input_dir + piece_name(1) + "\"");
-    return 1;
+    return Result::Failed("Invalid Z3KSPLIT header in \"" + state.input_dir + piece_name(1) +
+                          "\"");
   }
   // Two runs that write the same output write it one after the other, never into each
   // other: the second then finds the first one's file and asks before replacing it.
-  // The menu tells of the wait on its screen, the command line on standard error.
   platform::StationLock output_lock;
-  const platform::StationLock::Notice waiting = [&ui](std::string_view notice) {
-    if (ui.IsMenu())
-      ui.ShowMessage(MsgKind::kMsgNote, notice);
-    else
-      platform::TellOnStandardError(notice);
-  };
   // A name from the text that is no plain file name is refused below; no lock is made for it.
   if (IsCreatableName(state.output_name) &&
-      !output_lock.Take(FilePath(state.output_dir, state.output_name), waiting)) {
+      !output_lock.Take(FilePath(state.output_dir, state.output_name), WaitNotice(ui))) {
     piece.Close();
-    ui.ShowMessage(MsgKind::kMsgError, output_lock.Failure());
-    return 1;
+    return Result::Failed(output_lock.Failure());
   }
   if (!ConfirmOverwrite(state, ui))
-    return 1;
+    return Result::Declined();
   ui.ShowMessage(MsgKind::kMsgNote, "Combine : Calculating for " + state.input_dir + base);
 
   // The estimate needs the last piece; without it the combine could not finish anyway,
@@ -281,8 +250,7 @@ int CombinePieces(RunState& state, Ui& ui) {
   platform::DirEntry first, last;
   if (!platform::StatEntry(FilePath(state.input_dir, piece_name(total)), last)) {
     piece.Close();
-    ui.ShowMessage(MsgKind::kMsgError, cant_find(total));
-    return 1;
+    return Result::Failed(cant_find(total));
   }
   if (!platform::StatEntry(FilePath(state.input_dir, piece_name(1)), first))
     first.size = 0;
@@ -293,16 +261,14 @@ int CombinePieces(RunState& state, Ui& ui) {
   if (!IsCreatableName(state.output_name) ||
       !output.Create(FilePath(state.output_dir, state.output_name))) {
     piece.Close();
-    ui.ShowMessage(MsgKind::kMsgError, "Error creating  \"" + output_path + "\"");
-    return 1;
+    return Result::Failed("Error creating  \"" + output_path + "\"");
   }
   ProgressScope progress(ui, ProgressKind::kPieces);
   ProgressCounter counter(ui, RoundedQuotient(estimate, 80));
   auto fail = [&](const std::string& message) {
     output.Abandon();
     piece.Close();
-    ui.ShowMessage(MsgKind::kMsgError, message);
-    return 1;
+    return Result::Failed(message);
   };
   const std::string write_error = "Error Writing to \"" + output_path + "\"";
 
@@ -318,14 +284,13 @@ int CombinePieces(RunState& state, Ui& ui) {
       if (!output.ok())
         return fail(write_error);
       sum = AddLength(sum, line.size());
-      if (ui.IsMenu())
-        counter.AddOnce(line.size());
+      counter.AddOnce(line.size());
       line = piece.ReadLine();
     }
     const std::int16_t expected = PieceSum(line);
     piece.Close();
     if (expected == 0) {
-      ui.ShowWarning("WARNING - Character Count Missing - Will continue without file check");
+      ui.ShowWarning(Warning::kPieceCountMissing);
       ui.EndLine();
     } else if (expected != sum) {
       ui.EndLine();
@@ -337,7 +302,7 @@ int CombinePieces(RunState& state, Ui& ui) {
         return fail(write_error);
       ui.EndLine();
       ui.ShowMessage(MsgKind::kMsgNote, "Combine finished");
-      return 0;
+      return Result::Done();
     }
     if (!piece.Open(FilePath(state.input_dir, piece_name(number))))
       return fail(cant_find(number));
