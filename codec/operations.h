@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "codec/run_state.h"
 #include "codec/ui.h"
@@ -23,6 +24,12 @@ Result CombinePieces(RunState& state, Ui& ui);
 // The longest name that a header may carry: with it every header and end line stays
 // within the 128 characters that the readers take in.
 constexpr size_t kMaxHeaderName = 78;
+inline Result CheckHeaderName(const std::string& name) {
+  if (name.size() <= kMaxHeaderName)
+    return Result::Done();
+  return Result::Failed("Error - name \"" + name + "\" is longer than " +
+                        std::to_string(kMaxHeaderName) + " characters");
+}
 
 // The most that the 32-bit count of an encoded text can hold, and the largest file whose
 // text is sure to stay within it.
