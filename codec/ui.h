@@ -86,8 +86,8 @@ class Ui {
   virtual std::string AskSplitSize(std::uint64_t file_kilobytes) = 0;
 };
 
-// Keeps the progress display open for a scope, so that the cursor comes back on every
-// way out of an operation.
+// Keeps the progress display open for a scope, so that it is closed on every way out of
+// an operation.
 class ProgressScope {
  public:
   ProgressScope(Ui& ui, ProgressKind kind) : ui_(ui) { ui_.OpenProgress(kind); }
