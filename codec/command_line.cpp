@@ -17,12 +17,6 @@ char UpperLetter(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// Reports an error before the dispatch (on the command line the report ends the run).
-int Fail(Ui& ui, const std::string& message) {
-  ui.ShowMessage(MsgKind::kMsgError, message);
-  return 1;
-}
-
 // Reads the optional third and fourth parameters; returns the output directory named on
 // the command line, if any.
 std::string ReadOptions(const std::vector<std::string>& args, char letter, RunState& state) {
@@ -59,18 +53,17 @@ std::string ReadOptions(const std::vector<std::string>& args, char letter, RunSt
 
 }  // namespace
 
-int RunCommandLine(const std::vector<std::string>& args, RunState& state, Ui& ui) {
-  state.usage_on_error = true;
+Result RunCommandLine(const std::vector<std::string>& args, RunState& state, Ui& ui) {
   state.size_given = state.replace_given = state.output_path_given = false;
   state.replace_answer.assign(1, 'N');  // (assigning the literal trips a false GCC 12 warning)
   state.size_text.clear();
   state.start_dir = platform::CurrentDosDir();
   if (args.size() < 2 || args.size() > 4)
-    return Fail(ui, "Invalid numbers of parameters");
+    return Result::BadParameters("Invalid numbers of parameters");
   const std::string& first = args[0];
   const std::string invalid_first = "Invalid first parameter \"" + first + "\"";
   if (first.size() != 1)
-    return Fail(ui, invalid_first);
+    return Result::BadParameters(invalid_first);
   const char letter = UpperLetter(first[0]);
   const std::string named_output = ReadOptions(args, letter, state);
 
@@ -85,14 +78,14 @@ int RunCommandLine(const std::vector<std::string>& args, RunState& state, Ui& ui
   // regard to case too.
   PathParts parts = SplitPath(path);
   if (!platform::FileExists(FilePath(parts.dir, parts.name))) {
-    return Fail(ui, "\"" + path + "\" not found");
+    return Result::BadParameters("\"" + path + "\" not found");
   }
   state.input_dir = parts.dir;
   state.input_name = parts.name;
 
   const std::string dir = state.output_path_given ? named_output : state.start_dir;
   if (!platform::ChangeDir(dir))
-    return Fail(ui, "Invalid Output file \"" + dir + "\" not found");
+    return Result::BadParameters("Invalid Output file \"" + dir + "\" not found");
   platform::ChangeDirOrThrow(state.start_dir);
   state.output_dir = WithDirSeparator(IsLinuxPath(dir) ? dir : UpperCaseName(dir));
 
@@ -106,18 +99,14 @@ int RunCommandLine(const std::vector<std::string>& args, RunState& state, Ui& ui
     case 'S':
       return SplitFile(state, ui);
     default:
-      return Fail(ui, invalid_first);
+      return Result::BadParameters(invalid_first);
   }
 }
 
 int Run(const std::vector<std::string>& args) {
   RunState state;
-  CommandLineUi ui(state);
-  try {
-    return RunCommandLine(args, state, ui);
-  } catch (const RunEnded& ended) {
-    return ended.exit_code;
-  }
+  CommandLineUi ui;
+  return ui.Report(RunCommandLine(args, state, ui));
 }
 
 }  // namespace z3k

@@ -14,8 +14,8 @@ namespace z3k {
 // z3k is the menu (RunMenuOnTerminal), which the program's entry starts itself.
 int Run(const std::vector<std::string>& args);
 
-// The command line proper, on a given state and Ui. Errors before the dispatch end the
-// run through ui.ShowMessage.
-int RunCommandLine(const std::vector<std::string>& args, RunState& state, Ui& ui);
+// The command line proper, on a given state and Ui: the checks of the parameters, then
+// the operation they name. The Ui reports what it returns.
+Result RunCommandLine(const std::vector<std::string>& args, RunState& state, Ui& ui);
 
 }  // namespace z3k

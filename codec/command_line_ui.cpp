@@ -4,6 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/station_lock.h"
 
 namespace z3k {
 namespace {
@@ -46,23 +47,47 @@ std::string UsageText() {
 void CommandLineUi::ShowMessage(MsgKind kind, std::string_view text) {
   platform::ConsoleStream& console = platform::Console();
   switch (kind) {
-    case MsgKind::kMsgError:
-      // A failure, and the usage that explains it, are for standard error.
-      platform::ErrorConsole().Line("Z3K : " + std::string(text));
-      if (state_.usage_on_error)
-        ShowUsage(platform::ErrorConsole());
-      throw RunEnded{1};
     case MsgKind::kMsgNote:
       console.Line(text);
       break;
     case MsgKind::kMsgTick:
-      console.Write(kProgressMark);
+      if (ticks_shown_)
+        console.Write(kProgressMark);
       break;
   }
 }
 
-void CommandLineUi::ShowWarning(std::string_view text) {
-  platform::Console().Write(text);
+int CommandLineUi::Report(const Result& result) {
+  switch (result.kind) {
+    case Result::Kind::kDone:
+      return 0;
+    case Result::Kind::kDeclined:
+      return 1;
+    case Result::Kind::kFailed:
+    case Result::Kind::kBadParameters:
+      break;
+  }
+  // A failure, and the usage that explains wrong parameters, are for standard error.
+  platform::ErrorConsole().Line("Z3K : " + result.error);
+  if (result.kind == Result::Kind::kBadParameters)
+    ShowUsage(platform::ErrorConsole());
+  return 1;
+}
+
+void CommandLineUi::ShowWarning(Warning warning) {
+  switch (warning) {
+    case Warning::kCountMissing:
+      platform::Console().Write("WARNING - Character Count Missing");
+      break;
+    case Warning::kPieceCountMissing:
+      platform::Console().Write(
+          "WARNING - Character Count Missing - Will continue without file check");
+      break;
+  }
+}
+
+void CommandLineUi::ShowWaiting(std::string_view notice) {
+  platform::TellOnStandardError(notice);
 }
 
 void CommandLineUi::EndLine() {
@@ -70,7 +95,8 @@ void CommandLineUi::EndLine() {
 }
 
 void CommandLineUi::OpenProgress(ProgressKind kind) {
-  if (kind == ProgressKind::kBytes)
+  ticks_shown_ = kind == ProgressKind::kBytes;
+  if (ticks_shown_)
     platform::Console().Line(kScaleLine);
 }
 

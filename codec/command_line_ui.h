@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "codec/run_state.h"
 #include "codec/ui.h"
 #include "platform/console.h"
 
@@ -12,19 +11,20 @@ namespace z3k {
 
 class CommandLineUi : public Ui {
  public:
-  explicit CommandLineUi(const RunState& state) : state_(state) {}
-
-  bool IsMenu() const override { return false; }
   void ShowMessage(MsgKind kind, std::string_view text) override;
-  void ShowWarning(std::string_view text) override;
+  int Report(const Result& result) override;
+  bool GoOnAfterError(std::string_view) override { return false; }
+  void ShowWarning(Warning warning) override;
+  void ShowWaiting(std::string_view notice) override;
   void EndLine() override;
   void OpenProgress(ProgressKind kind) override;
-  void CloseProgress() override {}
+  void CloseProgress() override { ticks_shown_ = false; }
   bool AskOverwrite(std::string_view output_name) override;
   std::string AskSplitSize(std::uint64_t file_kilobytes) override;
 
  private:
-  const RunState& state_;
+  // Progress marks belong to the scale of encode and decode.
+  bool ticks_shown_ = false;
 };
 
 // Prints the usage text, on standard output unless another stream is given.

@@ -35,121 +35,130 @@ std::int64_t CountField(std::string_view end_line) {
   return number.ok ? number.value : 0;
 }
 
-}  // namespace
-
-int DecodeFile(RunState& state, Ui& ui) {
-  state.usage_on_error = false;
-  if (!HasDot(state.input_name))
-    state.input_name += ".Z3K";
-  const std::string input_path = state.input_dir + state.input_name;
+// What one decoding works on: the text, its path as the messages show it, and the
+// output file.
+struct DecodeJob {
   LineBuffer text;
-  if (!text.Open(FilePath(state.input_dir, state.input_name))) {
-    ui.ShowMessage(MsgKind::kMsgError, "Error - \"" + input_path + "\" not found");
-    return 1;
-  }
-  const std::uint64_t step = RoundedQuotient(text.size(), 75);
+  std::string input_path;
+  OutputFile output;
+  std::string output_path;
+};
 
+// Reads up to the header line, which must be among the first 10 lines.
+Result FindHeader(LineBuffer& text) {
   std::string_view line = text.ReadLine();
   int lines_read = 1;
   while (!text.AtEnd() && !StartsWith(line, kHeaderStart) && lines_read < kHeaderSearchLines) {
     line = text.ReadLine();
     ++lines_read;
   }
-  if (text.AtEnd()) {
-    text.Close();
-    ui.ShowMessage(MsgKind::kMsgError, "EOF found before header line");
-    return 1;
-  }
-  if (lines_read == kHeaderSearchLines) {
-    text.Close();
-    ui.ShowMessage(MsgKind::kMsgError, "Header line not found within the first 10 lines");
-    return 1;
-  }
+  if (text.AtEnd())
+    return Result::Failed("EOF found before header line");
+  if (lines_read == kHeaderSearchLines)
+    return Result::Failed("Header line not found within the first 10 lines");
+  return Result::Done();
+}
 
-  state.output_name = HeaderNameField(line);
-  // Two runs that write the same output write it one after the other, never into each
-  // other: the second then finds the first one's file and asks before replacing it.
-  // The menu tells of the wait on its screen, the command line on standard error.
-  platform::StationLock output_lock;
-  const platform::StationLock::Notice waiting = [&ui](std::string_view notice) {
-    if (ui.IsMenu())
-      ui.ShowMessage(MsgKind::kMsgNote, notice);
-    else
-      platform::TellOnStandardError(notice);
-  };
-  // A name from the text that is no plain file name is refused below; no lock is made for it.
-  if (IsCreatableName(state.output_name) &&
-      !output_lock.Take(FilePath(state.output_dir, state.output_name), waiting)) {
-    text.Close();
-    ui.ShowMessage(MsgKind::kMsgError, output_lock.Failure());
-    return 1;
-  }
-  if (!ConfirmOverwrite(state, ui))
-    return 1;
-  const std::string output_path = state.output_dir + state.output_name;
-  OutputFile output;
-  if (!IsCreatableName(state.output_name) ||
-      !output.Create(FilePath(state.output_dir, state.output_name))) {
-    ui.ShowMessage(MsgKind::kMsgError, "Error creating \"" + output_path + "\"");
-    return 1;
-  }
-  ui.ShowMessage(MsgKind::kMsgNote, "Decoding : " + state.input_name + " --> " + state.output_name);
-
-  ProgressScope progress(ui, ProgressKind::kBytes);
-  auto fail = [&](const std::string& message) {
-    output.Abandon();
-    text.Close();
-    ui.EndLine();
-    ui.ShowMessage(MsgKind::kMsgError, message);
-    return 1;
-  };
-  const std::string write_error = "Error Writing to \"" + output_path + "\"";
-
-  ProgressCounter counter(ui, step);
-  BodyDecoding decoding;
-  decoding.read = [&](char* data, size_t size) { return text.ReadRest(data, size); };
-  decoding.write = [&](std::string_view bytes, std::uint64_t characters) {
-    counter.Add(characters);
-    output.Write(bytes);
-    return output.ok();
-  };
-  decoding.workers = DecodeWorkers(text.size());
-  BodyEnd body = DecodeBody(decoding);
-  if (body.kind == BodyEnd::Kind::kStopped)
-    return fail(write_error);
-  counter.Add(1);
-  if (body.kind == BodyEnd::Kind::kNoEndLine)
-    return fail("\"(VORBANIX - END. . .\" not found");
-
+// Compares the count on the end line with what was read. A missing count is a warning;
+// a wrong one an error that the Ui may let the decoding go on after. Where it does not
+// (the command line), the bytes decoded so far stay in a new output file.
+Result CheckCount(DecodeJob& job, Ui& ui, const BodyEnd& body) {
   std::int64_t expected = CountField(body.end_line);
   if (expected == 0) {
     ui.EndLine();
-    ui.ShowWarning(ui.IsMenu() ? "WARNING Character Count Missing"
-                               : "WARNING - Character Count Missing");
+    ui.ShowWarning(Warning::kCountMissing);
   } else if (static_cast<std::uint64_t>(expected) != body.count) {
-    // On the command line this ends the run, and the bytes decoded so far stay in a new
-    // output file; the menu goes on to the end.
     ui.EndLine();
-    ui.ShowMessage(MsgKind::kMsgError, "Character Count Error in : \"" + input_path + "\"");
+    const std::string count_error = "Character Count Error in : \"" + job.input_path + "\"";
+    if (!ui.GoOnAfterError(count_error)) {
+      job.output.Abandon();
+      return Result::Failed(count_error);
+    }
   }
+  return Result::Done();
+}
+
+// Writes the byte that the trailer may still hold; fails on a trailer that cannot be.
+Result WriteTrailer(DecodeJob& job, BodyEnd& body) {
   if (body.characters < 2)
-    return fail("Not enough byte in input file");
+    return Result::Failed("Not enough byte in input file");
   std::uint8_t last_byte;
   switch (body.decoder.Finish(body.trailer[0], body.trailer[1], last_byte)) {
     case Base95Decoder::Trailer::kMalformed:
-      return fail("Encoding Error in \"" + input_path + "\" - Z3K format incorrect");
+      return Result::Failed("Encoding Error in \"" + job.input_path + "\" - Z3K format incorrect");
     case Base95Decoder::Trailer::kByte:
-      output.Write(std::string_view(reinterpret_cast<const char*>(&last_byte), 1));
+      job.output.Write(std::string_view(reinterpret_cast<const char*>(&last_byte), 1));
       break;
     case Base95Decoder::Trailer::kNoByte:
       break;
   }
-  text.Close();
-  if (!output.Finish())
+  return Result::Done();
+}
+
+// Decodes the body after the header into the output.
+BodyEnd DecodeBodyInto(DecodeJob& job, ProgressCounter& counter) {
+  BodyDecoding decoding;
+  decoding.read = [&](char* data, size_t size) { return job.text.ReadRest(data, size); };
+  decoding.write = [&](std::string_view bytes, std::uint64_t characters) {
+    counter.Add(characters);
+    job.output.Write(bytes);
+    return job.output.ok();
+  };
+  decoding.workers = DecodeWorkers(job.text.size());
+  return DecodeBody(decoding);
+}
+
+// The body, its count and its trailer into the output, under the progress display.
+Result WriteDecodedFile(DecodeJob& job, Ui& ui) {
+  ProgressScope progress(ui, ProgressKind::kBytes);
+  auto fail = [&](const Result& result) {
+    job.output.Abandon();
+    ui.EndLine();
+    return result;
+  };
+  const Result write_error = Result::Failed("Error Writing to \"" + job.output_path + "\"");
+
+  ProgressCounter counter(ui, RoundedQuotient(job.text.size(), 75));
+  BodyEnd body = DecodeBodyInto(job, counter);
+  if (body.kind == BodyEnd::Kind::kStopped)
+    return fail(write_error);
+  counter.Add(1);
+  if (body.kind == BodyEnd::Kind::kNoEndLine)
+    return fail(Result::Failed("\"(VORBANIX - END. . .\" not found"));
+  if (Result counted = CheckCount(job, ui, body); !counted.done())
+    return counted;
+  if (Result trailer = WriteTrailer(job, body); !trailer.done())
+    return fail(trailer);
+  job.text.Close();
+  if (!job.output.Finish())
     return fail(write_error);
   ui.EndLine();
   ui.ShowMessage(MsgKind::kMsgNote, "Decode finished");
-  return 0;
+  return Result::Done();
+}
+
+}  // namespace
+
+Result DecodeFile(RunState& state, Ui& ui) {
+  if (!HasDot(state.input_name))
+    state.input_name += ".Z3K";
+  DecodeJob job;
+  job.input_path = state.input_dir + state.input_name;
+  if (!job.text.Open(FilePath(state.input_dir, state.input_name)))
+    return Result::Failed("Error - \"" + job.input_path + "\" not found");
+  if (Result found = FindHeader(job.text); !found.done())
+    return found;
+
+  state.output_name = HeaderNameField(job.text.line());
+  platform::StationLock output_lock;
+  if (Result claimed = ClaimOutput(state, ui, output_lock); !claimed.done())
+    return claimed;
+  job.output_path = state.output_dir + state.output_name;
+  if (!IsCreatableName(state.output_name) ||
+      !job.output.Create(FilePath(state.output_dir, state.output_name)))
+    return Result::Failed("Error creating \"" + job.output_path + "\"");
+  ui.ShowMessage(MsgKind::kMsgNote, "Decoding : " + state.input_name + " --> " + state.output_name);
+  return WriteDecodedFile(job, ui);
 }
 
 }  // namespace z3k

@@ -17,93 +17,96 @@
 #include "platform/text_file.h"
 
 namespace z3k {
+namespace {
 
-int EncodeFile(RunState& state, Ui& ui) {
-  state.usage_on_error = false;
-  state.date_text = DateText(platform::Now());
-  const std::string input_path = state.input_dir + state.input_name;
+// What one encoding works on: the input, its size and path as the messages show it, the
+// output file, and the stamp that the header and the end line share.
+struct EncodeJob {
   platform::ByteReader input;
-  if (!input.Open(FilePath(state.input_dir, state.input_name))) {
-    ui.ShowMessage(MsgKind::kMsgError, "Error - \"" + input_path + "\" not found");
-    return 1;
-  }
-  const std::string name = HeaderName(state.input_name);
-  state.output_name = std::string(NameBase(name)) + ".Z3K";
-  if (name.size() > kMaxHeaderName) {
-    ui.ShowMessage(MsgKind::kMsgError, "Error - name \"" + name + "\" is longer than " +
-                                           std::to_string(kMaxHeaderName) + " characters");
-    return 1;
-  }
-  const std::uint64_t size = input.Size();
-  const std::string too_large = "Error - \"" + input_path + "\" is larger than " +
-                                std::to_string(kMaxEncodableSize) +
-                                " bytes, the most that a Z3K count can carry";
-  if (size > kMaxEncodableSize) {
-    ui.ShowMessage(MsgKind::kMsgError, too_large);
-    return 1;
-  }
-  // Two runs that write the same output write it one after the other, never into each
-  // other: the second then finds the first one's file and asks before replacing it.
-  // The menu tells of the wait on its screen, the command line on standard error.
-  platform::StationLock output_lock;
-  const platform::StationLock::Notice waiting = [&ui](std::string_view notice) {
-    if (ui.IsMenu())
-      ui.ShowMessage(MsgKind::kMsgNote, notice);
-    else
-      platform::TellOnStandardError(notice);
-  };
-  if (!output_lock.Take(FilePath(state.output_dir, state.output_name), waiting)) {
-    input.Close();
-    ui.ShowMessage(MsgKind::kMsgError, output_lock.Failure());
-    return 1;
-  }
-  if (!ConfirmOverwrite(state, ui))
-    return 1;
-  ui.ShowMessage(MsgKind::kMsgNote, "Encoding : " + state.input_name + " --> " + state.output_name);
-
-  const std::string output_path = state.output_dir + state.output_name;
+  std::string input_path;
+  std::uint64_t size = 0;
   OutputFile output;
-  if (!output.Create(FilePath(state.output_dir, state.output_name))) {
-    input.Close();
-    ui.ShowMessage(MsgKind::kMsgError, "Error creating \"" + output_path + "\"");
-    return 1;
-  }
-  const std::string stamp = name + " : " + state.date_text + "]";
-  output.WriteLine("(VORBANIX - [" + stamp + ")");
+  std::string output_path;
+  std::string stamp;
+};
 
-  ProgressScope progress(ui, ProgressKind::kBytes);
-  auto fail = [&](const std::string& message) {
-    output.Abandon();
-    input.Close();
-    ui.EndLine();
-    ui.ShowMessage(MsgKind::kMsgError, message);
-    return 1;
-  };
-  const std::string write_error = "Error Writing to \"" + output_path + "\"";
-  if (!output.ok())
-    return fail(write_error);
+std::string TooLargeError(std::string_view input_path) {
+  return "Error - \"" + std::string(input_path) + "\" is larger than " +
+         std::to_string(kMaxEncodableSize) + " bytes, the most that a Z3K count can carry";
+}
 
-  ProgressCounter counter(ui, RoundedQuotient(size, 75));
-  std::uint64_t count = 0;
+// The checks on the input before anything is written.
+Result CheckInput(const EncodeJob& job, const std::string& name) {
+  if (Result checked = CheckHeaderName(name); !checked.done())
+    return checked;
+  if (job.size > kMaxEncodableSize)
+    return Result::Failed(TooLargeError(job.input_path));
+  return Result::Done();
+}
+
+// Encodes the input into the body lines of the output; false when writing failed or, for
+// a file that grew while it was read, the count passed what it can hold.
+bool WriteBody(EncodeJob& job, Ui& ui, std::uint64_t& count) {
+  ProgressCounter counter(ui, RoundedQuotient(job.size, 75));
   BodyEncoding encoding;
-  encoding.read = [&](char* data, size_t room) { return input.Read(data, room); };
+  encoding.read = [&](char* data, size_t room) { return job.input.Read(data, room); };
   encoding.write = [&](std::string_view text, size_t bytes) {
     counter.Add(bytes);
     count += text.size();
-    output.Write(text);
-    // Only a file that grows while it is read can pass the count.
-    return output.ok() && count <= kMaxCount;
+    job.output.Write(text);
+    return job.output.ok() && count <= kMaxCount;
   };
-  encoding.workers = EncodeWorkers(size);
-  if (!EncodeBody(encoding))
-    return fail(output.ok() ? too_large : write_error);
-  output.WriteLine("(VORBANIX - END [" + stamp + ") <" + std::to_string(count) + ">");
-  input.Close();
-  if (!output.Finish())
+  encoding.workers = EncodeWorkers(job.size);
+  return EncodeBody(encoding);
+}
+
+// The header, the body and the end line with the count, under the progress display.
+Result WriteEncodedText(EncodeJob& job, Ui& ui) {
+  job.output.WriteLine("(VORBANIX - [" + job.stamp + ")");
+  ProgressScope progress(ui, ProgressKind::kBytes);
+  const std::string write_error = "Error Writing to \"" + job.output_path + "\"";
+  auto fail = [&](const std::string& message) {
+    job.output.Abandon();
+    ui.EndLine();
+    return Result::Failed(message);
+  };
+  if (!job.output.ok())
+    return fail(write_error);
+  std::uint64_t count = 0;
+  if (!WriteBody(job, ui, count))
+    return fail(job.output.ok() ? TooLargeError(job.input_path) : write_error);
+  job.output.WriteLine("(VORBANIX - END [" + job.stamp + ") <" + std::to_string(count) + ">");
+  job.input.Close();
+  if (!job.output.Finish())
     return fail(write_error);
   ui.EndLine();
   ui.ShowMessage(MsgKind::kMsgNote, "Encode finished");
-  return 0;
+  return Result::Done();
+}
+
+}  // namespace
+
+Result EncodeFile(RunState& state, Ui& ui) {
+  state.date_text = DateText(platform::Now());
+  EncodeJob job;
+  job.input_path = state.input_dir + state.input_name;
+  if (!job.input.Open(FilePath(state.input_dir, state.input_name)))
+    return Result::Failed("Error - \"" + job.input_path + "\" not found");
+  const std::string name = HeaderName(state.input_name);
+  state.output_name = std::string(NameBase(name)) + ".Z3K";
+  job.size = job.input.Size();
+  if (Result checked = CheckInput(job, name); !checked.done())
+    return checked;
+
+  platform::StationLock output_lock;
+  if (Result claimed = ClaimOutput(state, ui, output_lock); !claimed.done())
+    return claimed;
+  ui.ShowMessage(MsgKind::kMsgNote, "Encoding : " + state.input_name + " --> " + state.output_name);
+  job.output_path = state.output_dir + state.output_name;
+  if (!job.output.Create(FilePath(state.output_dir, state.output_name)))
+    return Result::Failed("Error creating \"" + job.output_path + "\"");
+  job.stamp = name + " : " + state.date_text + "]";
+  return WriteEncodedText(job, ui);
 }
 
 }  // namespace z3k

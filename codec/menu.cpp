@@ -59,7 +59,7 @@ struct FileCommand {
   unsigned char letter;
   std::string_view start_note;
   std::string_view mask;
-  int (*run)(RunState&, Ui&);
+  Result (*run)(RunState&, Ui&);
 };
 const std::array<FileCommand, 4> kFileCommands = {{
     {'E', "Encode start", "*.*", EncodeFile},
@@ -174,7 +174,7 @@ class Menu {
     } else if (key.IsLetter('Q')) {
       quit = AskQuit();
     } else {
-      ui_.ShowMessage(MsgKind::kMsgError, "Invalid response");
+      ui_.Report(Result::Failed("Invalid response"));
       return Outcome::kNextKey;
     }
     screen_.ClearRect(kMessageRows, kBlack);
@@ -220,7 +220,7 @@ class Menu {
     state_.input_dir = parts.dir;
     state_.input_name = parts.name;
     if (!state_.input_name.empty())
-      command.run(state_, ui_);
+      ui_.Report(command.run(state_, ui_));
   }
 
   // Returns the path of the chosen file, or empty when none was chosen.

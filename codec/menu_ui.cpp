@@ -40,9 +40,6 @@ void ShowNote(screen::Screen& screen, std::string_view text) {
 
 void MenuUi::ShowMessage(MsgKind kind, std::string_view text) {
   switch (kind) {
-    case MsgKind::kMsgError:
-      screen::ShowErrorBox(screen_, text);
-      break;
     case MsgKind::kMsgNote:
       ShowNote(screen_, text);
       break;
@@ -52,8 +49,31 @@ void MenuUi::ShowMessage(MsgKind kind, std::string_view text) {
   }
 }
 
-void MenuUi::ShowWarning(std::string_view text) {
-  screen::ShowErrorBox(screen_, text);
+int MenuUi::Report(const Result& result) {
+  if (!result.error.empty())
+    screen::ShowErrorBox(screen_, result.error);
+  if (cursor_hidden_) {
+    screen_.SetCursorShape(screen::CursorShape::kNormal);
+    cursor_hidden_ = false;
+  }
+  return result.done() ? 0 : 1;
+}
+
+bool MenuUi::GoOnAfterError(std::string_view error) {
+  screen::ShowErrorBox(screen_, error);
+  return true;
+}
+
+void MenuUi::ShowWarning(Warning warning) {
+  switch (warning) {
+    case Warning::kCountMissing:
+      screen::ShowErrorBox(screen_, "WARNING Character Count Missing");
+      break;
+    case Warning::kPieceCountMissing:
+      screen::ShowErrorBox(screen_,
+                           "WARNING - Character Count Missing - Will continue without file check");
+      break;
+  }
 }
 
 void MenuUi::OpenProgress(ProgressKind) {
@@ -61,11 +81,10 @@ void MenuUi::OpenProgress(ProgressKind) {
   // and for the others it is blank already.
   progress_.Open(screen_, true);
   screen_.SetCursorShape(screen::CursorShape::kHidden);
+  cursor_hidden_ = true;
 }
 
-void MenuUi::CloseProgress() {
-  screen_.SetCursorShape(screen::CursorShape::kNormal);
-}
+void MenuUi::CloseProgress() {}
 
 bool MenuUi::AskOverwrite(std::string_view output_name) {
   const std::string question = " File Exists --- Overwrite file " + std::string(output_name);

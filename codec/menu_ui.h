@@ -24,9 +24,11 @@ class MenuUi : public Ui {
  public:
   explicit MenuUi(screen::Screen& screen) : screen_(screen) {}
 
-  bool IsMenu() const override { return true; }
   void ShowMessage(MsgKind kind, std::string_view text) override;
-  void ShowWarning(std::string_view text) override;
+  int Report(const Result& result) override;
+  bool GoOnAfterError(std::string_view error) override;
+  void ShowWarning(Warning warning) override;
+  void ShowWaiting(std::string_view notice) override { ShowNote(screen_, notice); }
   void EndLine() override {}
   void OpenProgress(ProgressKind kind) override;
   void CloseProgress() override;
@@ -36,6 +38,9 @@ class MenuUi : public Ui {
  private:
   screen::Screen& screen_;
   screen::ProgressBox progress_;
+  // The cursor stays hidden after an operation until its outcome has been shown, so
+  // that an error box finds the screen as the failed step left it.
+  bool cursor_hidden_ = false;
 };
 
 }  // namespace z3k

@@ -1,10 +1,11 @@
 // The four operations of z3k. Each reads its input and output locations from the
-// RunState, reports through the Ui, closes what it opened, and returns 0 on success and 1
-// on failure.
+// RunState, shows its progress through the Ui, closes what it opened, and returns how it
+// ended, for the Ui to report.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "codec/run_state.h"
 #include "codec/ui.h"
@@ -12,17 +13,23 @@
 namespace z3k {
 
 // Turns `InputDir` + `InputName` into the encoded text NAME.Z3K in `OutputDir`.
-int EncodeFile(RunState& state, Ui& ui);
+Result EncodeFile(RunState& state, Ui& ui);
 // Recreates the file that an encoded text carries, under the name in its header.
-int DecodeFile(RunState& state, Ui& ui);
+Result DecodeFile(RunState& state, Ui& ui);
 // Cuts an encoded text into pieces NAME.001, NAME.002, ... of a chosen size.
-int SplitFile(RunState& state, Ui& ui);
+Result SplitFile(RunState& state, Ui& ui);
 // Joins the pieces NAME.001, NAME.002, ... into the encoded text again.
-int CombinePieces(RunState& state, Ui& ui);
+Result CombinePieces(RunState& state, Ui& ui);
 
 // The longest name that a header may carry: with it every header and end line stays
 // within the 128 characters that the readers take in.
 constexpr size_t kMaxHeaderName = 78;
+inline Result CheckHeaderName(const std::string& name) {
+  if (name.size() <= kMaxHeaderName)
+    return Result::Done();
+  return Result::Failed("Error - name \"" + name + "\" is longer than " +
+                        std::to_string(kMaxHeaderName) + " characters");
+}
 
 // The most that the 32-bit count of an encoded text can hold, and the largest file whose
 // text is sure to stay within it.

@@ -25,6 +25,24 @@ bool ConfirmOverwrite(const RunState& state, Ui& ui) {
   return ui.AskOverwrite(state.output_name);
 }
 
+Result LockOutput(const std::string& dos_path, Ui& ui, platform::StationLock& lock) {
+  const auto waiting = [&ui](std::string_view notice) { ui.ShowWaiting(notice); };
+  if (!lock.Take(dos_path, waiting))
+    return Result::Failed(lock.Failure());
+  return Result::Done();
+}
+
+Result ClaimOutput(const RunState& state, Ui& ui, platform::StationLock& lock) {
+  if (IsCreatableName(state.output_name)) {
+    Result locked = LockOutput(FilePath(state.output_dir, state.output_name), ui, lock);
+    if (!locked.done())
+      return locked;
+  }
+  if (!ConfirmOverwrite(state, ui))
+    return Result::Declined();
+  return Result::Done();
+}
+
 bool OutputFile::Create(std::string_view dos_path) {
   Abandon();
   ok_ = true;

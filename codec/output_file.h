@@ -7,6 +7,7 @@
 
 #include "codec/run_state.h"
 #include "codec/ui.h"
+#include "platform/station_lock.h"
 #include "platform/text_file.h"
 
 namespace z3k {
@@ -14,6 +15,15 @@ namespace z3k {
 // True when the operation may create `OutputDir` + `OutputName`: no file of that name
 // exists, or the command line or the user agreed to replace it.
 bool ConfirmOverwrite(const RunState& state, Ui& ui);
+
+// Takes `lock` on the output `dos_path`, so that two runs that write the same output
+// write it one after the other, never into each other; the Ui tells of a wait.
+Result LockOutput(const std::string& dos_path, Ui& ui, platform::StationLock& lock);
+
+// Locks `OutputDir` + `OutputName` and asks before an existing file of that name is
+// replaced: a second run then finds the first one's file and asks. A name taken from an
+// input's header that is no plain file name gets no lock; creating it fails.
+Result ClaimOutput(const RunState& state, Ui& ui, platform::StationLock& lock);
 
 // An output file. A new file is written in place, so that what an operation wrote before
 // it failed stays on disk. A file that already exists is replaced only when the output

@@ -17,8 +17,6 @@ struct RunState {
   std::string output_dir;
   std::string output_name;  // the file that the running operation creates
   std::string date_text;    // mm/dd/yy, set by encode and split
-  // Print the usage text after a fatal error; each operation clears it first thing.
-  bool usage_on_error = true;
   bool replace_given = false;  // the command line answered the overwrite question
   std::string replace_answer = "N";
   bool size_given = false;  // the command line gave the split size

@@ -107,245 +107,261 @@ std::int16_t AddLength(std::int16_t sum, size_t length) {
   return static_cast<std::int16_t>(sum + static_cast<std::int64_t>(length));
 }
 
-}  // namespace
+// The size of the file at `dos_path`; false when it cannot be opened.
+bool InputSize(const std::string& dos_path, std::uint64_t& bytes) {
+  platform::ByteReader probe;
+  if (!probe.Open(dos_path))
+    return false;
+  bytes = probe.Size();
+  return true;
+}
 
-int SplitFile(RunState& state, Ui& ui) {
-  state.usage_on_error = false;
-  state.date_text = DateText(platform::Now());
-  if (!HasDot(state.input_name))
-    state.input_name += ".Z3K";
-  const std::string input_path = state.input_dir + state.input_name;
-  const std::string not_found = "\"" + input_path + "\" not found";
-  std::uint64_t bytes;
-  {
-    platform::ByteReader probe;
-    if (!probe.Open(FilePath(state.input_dir, state.input_name))) {
-      ui.ShowMessage(MsgKind::kMsgError, not_found);
-      return 1;
-    }
-    bytes = probe.Size();
-  }
-  const std::string name = HeaderName(state.input_name);
-  if (name.size() > kMaxHeaderName) {
-    ui.ShowMessage(MsgKind::kMsgError, "Error - name \"" + name + "\" is longer than " +
-                                           std::to_string(kMaxHeaderName) + " characters");
-    return 1;
-  }
-
-  std::string size_text =
-      state.size_given ? state.size_text : ui.AskSplitSize(RoundedQuotient(bytes, 1024));
+// The split size in kilobytes, from the command line or else asked for, and its text as
+// the notes show it.
+Result ChooseSplitSize(const RunState& state, Ui& ui, std::uint64_t bytes, std::string& size_text,
+                       std::int64_t& size) {
+  size_text = state.size_given ? state.size_text : ui.AskSplitSize(RoundedQuotient(bytes, 1024));
   if (size_text.empty())
-    return 1;
-  std::int64_t size;
-  if (!ReadSplitSize(size_text, size)) {
-    ui.ShowMessage(MsgKind::kMsgError, "Invalid Character in Size");
-    return 1;
-  }
+    return Result::Declined();
+  if (!ReadSplitSize(size_text, size))
+    return Result::Failed("Invalid Character in Size");
+  return Result::Done();
+}
 
+// What one split works on: the encoded text, the name that the piece headers carry, the
+// base of the piece names, and how the text is cut.
+struct SplitJob {
   LineBuffer text;
-  if (!text.Open(FilePath(state.input_dir, state.input_name))) {
-    ui.ShowMessage(MsgKind::kMsgError, not_found);
-    return 1;
-  }
-  ui.ShowMessage(MsgKind::kMsgNote, "Split : Calculating for " + state.input_name);
+  std::string name;
+  std::string base;
+  std::string size_text;
+  std::int64_t per_piece = 0;  // lines of the text in each piece
+  std::int64_t total = 0;
+};
+
+// Counts the lines of the text, starts it again from the first, and works out how many
+// pieces of `size` kilobytes it makes.
+Result PlanPieces(SplitJob& job, std::int64_t size, const Result& not_found) {
   std::int64_t lines = 0;
-  while (!text.AtEnd()) {
-    text.ReadLine();
+  while (!job.text.AtEnd()) {
+    job.text.ReadLine();
     ++lines;
   }
-  if (!text.Rewind()) {
-    ui.ShowMessage(MsgKind::kMsgError, not_found);
-    return 1;
+  if (!job.text.Rewind())
+    return not_found;
+  job.per_piece = size * kLinesPerKilobyte;
+  job.total = std::max<std::int64_t>(1, (lines + job.per_piece - 1) / job.per_piece);
+  if (job.total > kMaxPieces) {
+    return Result::Failed("Error - " + std::to_string(job.total) + " pieces of " + job.size_text +
+                          " K needed, at most " + std::to_string(kMaxPieces) +
+                          ": choose a larger split size");
   }
-  const std::int64_t per_piece = size * kLinesPerKilobyte;
-  const std::int64_t total = std::max<std::int64_t>(1, (lines + per_piece - 1) / per_piece);
-  if (total > kMaxPieces) {
-    text.Close();
-    ui.ShowMessage(MsgKind::kMsgError, "Error - " + std::to_string(total) + " pieces of " +
-                                           size_text + " K needed, at most " +
-                                           std::to_string(kMaxPieces) +
-                                           ": choose a larger split size");
-    return 1;
-  }
+  return Result::Done();
+}
 
-  const std::string base(NameBase(state.input_name));
-  state.output_name = base;
-  // Two runs that split into pieces of the same name write them one after the other,
-  // never into each other.
-  // The menu tells of the wait on its screen, the command line on standard error.
-  platform::StationLock output_lock;
-  const platform::StationLock::Notice waiting = [&ui](std::string_view notice) {
-    if (ui.IsMenu())
-      ui.ShowMessage(MsgKind::kMsgNote, notice);
-    else
-      platform::TellOnStandardError(notice);
-  };
-  if (!output_lock.Take(FilePath(state.output_dir, base), waiting)) {
-    text.Close();
-    ui.ShowMessage(MsgKind::kMsgError, output_lock.Failure());
-    return 1;
+// Writes piece `number`: its header, the next lines of the text, and the end line with
+// the sum of their lengths. False when the piece cannot be created or written.
+bool WritePiece(SplitJob& job, const RunState& state, ProgressCounter& counter,
+                std::int64_t number) {
+  const std::string stamp = PieceStamp(job.name, state.date_text, number, job.total);
+  OutputFile piece;
+  if (!piece.Create(FilePath(state.output_dir, job.base + "." + ThreeDigits(number))))
+    return false;
+  piece.WriteLine("(Z3KSPLIT - [" + stamp);
+  std::int16_t sum = 0;
+  for (std::int64_t copied = 0; copied < job.per_piece && !job.text.AtEnd(); ++copied) {
+    std::string_view line = job.text.ReadLine();
+    piece.WriteLine(line);
+    sum = AddLength(sum, line.size());
+    counter.AddOnce(70);
   }
+  piece.WriteLine("(Z3KSPLIT - END [" + stamp + " <" + std::to_string(sum) + ">");
+  return piece.Finish();
+}
+
+Result WritePieces(SplitJob& job, const RunState& state, Ui& ui, std::uint64_t bytes) {
   ProgressScope progress(ui, ProgressKind::kPieces);
   ProgressCounter counter(ui, RoundedQuotient(bytes, 75));
-  const std::string write_error = "Error Writing to \"" + state.output_dir + base + "\"";
   for (std::int64_t number = 1;; ++number) {
-    const std::string piece_name = base + "." + ThreeDigits(number);
-    ui.ShowMessage(MsgKind::kMsgNote, "Split [" + state.input_name + "] : Creating " + piece_name +
-                                          " of " + ThreeDigits(total) + " (" + size_text + " K)");
-    const std::string stamp = PieceStamp(name, state.date_text, number, total);
-    OutputFile piece;
-    if (!piece.Create(FilePath(state.output_dir, piece_name))) {
-      text.Close();
-      ui.ShowMessage(MsgKind::kMsgError, write_error);
-      return 1;
-    }
-    piece.WriteLine("(Z3KSPLIT - [" + stamp);
-    std::int16_t sum = 0;
-    for (std::int64_t copied = 0; copied < per_piece && !text.AtEnd(); ++copied) {
-      std::string_view line = text.ReadLine();
-      piece.WriteLine(line);
-      sum = AddLength(sum, line.size());
-      if (ui.IsMenu())
-        counter.AddOnce(70);
-    }
-    piece.WriteLine("(Z3KSPLIT - END [" + stamp + " <" + std::to_string(sum) + ">");
-    if (!piece.Finish()) {
-      text.Close();
-      ui.ShowMessage(MsgKind::kMsgError, write_error);
-      return 1;
-    }
-    if (text.AtEnd()) {
-      text.Close();
+    ui.ShowMessage(MsgKind::kMsgNote, "Split [" + state.input_name + "] : Creating " + job.base +
+                                          "." + ThreeDigits(number) + " of " +
+                                          ThreeDigits(job.total) + " (" + job.size_text + " K)");
+    if (!WritePiece(job, state, counter, number))
+      return Result::Failed("Error Writing to \"" + state.output_dir + job.base + "\"");
+    if (job.text.AtEnd()) {
       ui.EndLine();
       ui.ShowMessage(MsgKind::kMsgNote, "Split finished");
-      return 0;
+      return Result::Done();
     }
   }
 }
 
-int CombinePieces(RunState& state, Ui& ui) {
-  state.usage_on_error = false;
-  if (HasDot(state.input_name))
-    state.input_name = std::string(NameBase(state.input_name));
-  const std::string base = state.input_name;
-  auto piece_name = [&](std::int64_t number) { return base + "." + ThreeDigits(number); };
-  auto cant_find = [&](std::int64_t number) {
-    return "Can't find \"" + state.input_dir + piece_name(number) + "\"";
-  };
-
+// What one combine works on: the piece in hand, where the pieces are, how many there
+// are, and the combined file.
+struct CombineJob {
   LineBuffer piece;
-  if (!piece.Open(FilePath(state.input_dir, piece_name(1)))) {
-    ui.ShowMessage(MsgKind::kMsgError, cant_find(1));
-    return 1;
-  }
-  if (SearchPieceHeader(piece, kFirstHeaderSearchLines) != HeaderSearch::kFound) {
-    piece.Close();
-    ui.ShowMessage(MsgKind::kMsgError, std::string(kHeaderNotFound));
-    return 1;
-  }
-  const std::string header(piece.line());
-  state.output_name = PieceNameField(header);
+  std::string input_dir;
+  std::string base;
   std::string total_text;
-  std::int64_t total;
+  std::int64_t total = 0;
+  OutputFile output;
+  std::string output_path;
+
+  std::string PieceName(std::int64_t number) const { return base + "." + ThreeDigits(number); }
+  std::string PiecePath(std::int64_t number) const {
+    return FilePath(input_dir, PieceName(number));
+  }
+  Result CantFind(std::int64_t number) const {
+    return Result::Failed("Can't find \"" + input_dir + PieceName(number) + "\"");
+  }
+};
+
+// Reads the first piece up to its header: the combined file's name and the piece total.
+Result ReadFirstHeader(CombineJob& job, RunState& state) {
+  if (!job.piece.Open(job.PiecePath(1)))
+    return job.CantFind(1);
+  if (SearchPieceHeader(job.piece, kFirstHeaderSearchLines) != HeaderSearch::kFound)
+    return Result::Failed(std::string(kHeaderNotFound));
+  const std::string header(job.piece.line());
+  state.output_name = PieceNameField(header);
   // Without a readable total the combine would stop after the first piece and call the
   // result finished.
-  if (!PieceTotal(header, total_text, total)) {
-    piece.Close();
-    ui.ShowMessage(MsgKind::kMsgError,
-                   "Invalid Z3KSPLIT header in \"" + state.input_dir + piece_name(1) + "\"");
-    return 1;
-  }
-  // Two runs that write the same output write it one after the other, never into each
-  // other: the second then finds the first one's file and asks before replacing it.
-  // The menu tells of the wait on its screen, the command line on standard error.
-  platform::StationLock output_lock;
-  const platform::StationLock::Notice waiting = [&ui](std::string_view notice) {
-    if (ui.IsMenu())
-      ui.ShowMessage(MsgKind::kMsgNote, notice);
-    else
-      platform::TellOnStandardError(notice);
-  };
-  // A name from the text that is no plain file name is refused below; no lock is made for it.
-  if (IsCreatableName(state.output_name) &&
-      !output_lock.Take(FilePath(state.output_dir, state.output_name), waiting)) {
-    piece.Close();
-    ui.ShowMessage(MsgKind::kMsgError, output_lock.Failure());
-    return 1;
-  }
-  if (!ConfirmOverwrite(state, ui))
-    return 1;
-  ui.ShowMessage(MsgKind::kMsgNote, "Combine : Calculating for " + state.input_dir + base);
+  if (!PieceTotal(header, job.total_text, job.total))
+    return Result::Failed("Invalid Z3KSPLIT header in \"" + job.input_dir + job.PieceName(1) +
+                          "\"");
+  return Result::Done();
+}
 
-  // The estimate needs the last piece; without it the combine could not finish anyway,
-  // so it stops here, before anything is written.
+// The combined size as the first and the last piece tell it, for the progress display.
+// The estimate needs the last piece; without it the combine could not finish anyway, so
+// it stops here, before anything is written.
+Result EstimateSize(const CombineJob& job, std::uint64_t& estimate) {
   platform::DirEntry first, last;
-  if (!platform::StatEntry(FilePath(state.input_dir, piece_name(total)), last)) {
-    piece.Close();
-    ui.ShowMessage(MsgKind::kMsgError, cant_find(total));
-    return 1;
-  }
-  if (!platform::StatEntry(FilePath(state.input_dir, piece_name(1)), first))
+  if (!platform::StatEntry(job.PiecePath(job.total), last))
+    return job.CantFind(job.total);
+  if (!platform::StatEntry(job.PiecePath(1), first))
     first.size = 0;
-  const std::uint64_t estimate = first.size * static_cast<std::uint64_t>(total - 1) + last.size;
+  estimate = first.size * static_cast<std::uint64_t>(job.total - 1) + last.size;
+  return Result::Done();
+}
 
-  const std::string output_path = state.output_dir + state.output_name;
-  OutputFile output;
-  if (!IsCreatableName(state.output_name) ||
-      !output.Create(FilePath(state.output_dir, state.output_name))) {
-    piece.Close();
-    ui.ShowMessage(MsgKind::kMsgError, "Error creating  \"" + output_path + "\"");
-    return 1;
+// Copies the lines of the piece in hand up to its end line, and checks their sum.
+Result CopyPiece(CombineJob& job, Ui& ui, ProgressCounter& counter, std::int64_t number) {
+  std::int16_t sum = 0;
+  std::string_view line = job.piece.ReadLine();
+  while (!StartsWith(line, kPieceEndStart)) {
+    if (job.piece.AtEnd())
+      return Result::Failed("Z3KSPLIT End line not encounted before EOF");
+    job.output.WriteLine(line);
+    if (!job.output.ok())
+      return Result::Failed("Error Writing to \"" + job.output_path + "\"");
+    sum = AddLength(sum, line.size());
+    counter.AddOnce(line.size());
+    line = job.piece.ReadLine();
   }
+  const std::int16_t expected = PieceSum(line);
+  job.piece.Close();
+  if (expected == 0) {
+    ui.ShowWarning(Warning::kPieceCountMissing);
+    ui.EndLine();
+  } else if (expected != sum) {
+    ui.EndLine();
+    return Result::Failed("ERROR - Character Count Error in : \"" + job.input_dir +
+                          job.PieceName(number) + "\"");
+  }
+  return Result::Done();
+}
+
+// Opens piece `number` and reads up to its header. A piece that ends before its header
+// runs into the end-line error of CopyPiece.
+Result OpenLaterPiece(CombineJob& job, std::int64_t number) {
+  if (!job.piece.Open(job.PiecePath(number)))
+    return job.CantFind(number);
+  if (SearchPieceHeader(job.piece, kLaterHeaderSearchLines) == HeaderSearch::kNotInFirstLines)
+    return Result::Failed(std::string(kHeaderNotFound));
+  return Result::Done();
+}
+
+Result CopyPieces(CombineJob& job, const RunState& state, Ui& ui, std::uint64_t estimate) {
   ProgressScope progress(ui, ProgressKind::kPieces);
   ProgressCounter counter(ui, RoundedQuotient(estimate, 80));
-  auto fail = [&](const std::string& message) {
-    output.Abandon();
-    piece.Close();
-    ui.ShowMessage(MsgKind::kMsgError, message);
-    return 1;
+  auto fail = [&](const Result& result) {
+    job.output.Abandon();
+    return result;
   };
-  const std::string write_error = "Error Writing to \"" + output_path + "\"";
-
   for (std::int64_t number = 1;;) {
     ui.ShowMessage(MsgKind::kMsgNote, "Combine [" + state.output_name + "] : Combining " +
-                                          piece_name(number) + " of " + total_text);
-    std::int16_t sum = 0;
-    std::string_view line = piece.ReadLine();
-    while (!StartsWith(line, kPieceEndStart)) {
-      if (piece.AtEnd())
-        return fail("Z3KSPLIT End line not encounted before EOF");
-      output.WriteLine(line);
-      if (!output.ok())
-        return fail(write_error);
-      sum = AddLength(sum, line.size());
-      if (ui.IsMenu())
-        counter.AddOnce(line.size());
-      line = piece.ReadLine();
-    }
-    const std::int16_t expected = PieceSum(line);
-    piece.Close();
-    if (expected == 0) {
-      ui.ShowWarning("WARNING - Character Count Missing - Will continue without file check");
-      ui.EndLine();
-    } else if (expected != sum) {
-      ui.EndLine();
-      return fail("ERROR - Character Count Error in : \"" + state.input_dir + piece_name(number) +
-                  "\"");
-    }
-    if (++number > total) {
-      if (!output.Finish())
-        return fail(write_error);
-      ui.EndLine();
-      ui.ShowMessage(MsgKind::kMsgNote, "Combine finished");
-      return 0;
-    }
-    if (!piece.Open(FilePath(state.input_dir, piece_name(number))))
-      return fail(cant_find(number));
-    // A piece that ends before its header runs into the end-line error above.
-    if (SearchPieceHeader(piece, kLaterHeaderSearchLines) == HeaderSearch::kNotInFirstLines) {
-      return fail(std::string(kHeaderNotFound));
-    }
+                                          job.PieceName(number) + " of " + job.total_text);
+    if (Result copied = CopyPiece(job, ui, counter, number); !copied.done())
+      return fail(copied);
+    if (++number > job.total)
+      break;
+    if (Result opened = OpenLaterPiece(job, number); !opened.done())
+      return fail(opened);
   }
+  if (!job.output.Finish())
+    return fail(Result::Failed("Error Writing to \"" + job.output_path + "\""));
+  ui.EndLine();
+  ui.ShowMessage(MsgKind::kMsgNote, "Combine finished");
+  return Result::Done();
+}
+
+}  // namespace
+
+Result SplitFile(RunState& state, Ui& ui) {
+  state.date_text = DateText(platform::Now());
+  if (!HasDot(state.input_name))
+    state.input_name += ".Z3K";
+  const std::string input_file = FilePath(state.input_dir, state.input_name);
+  const Result not_found =
+      Result::Failed("\"" + state.input_dir + state.input_name + "\" not found");
+  std::uint64_t bytes = 0;
+  if (!InputSize(input_file, bytes))
+    return not_found;
+  SplitJob job;
+  job.name = HeaderName(state.input_name);
+  if (Result checked = CheckHeaderName(job.name); !checked.done())
+    return checked;
+  std::int64_t size = 0;
+  if (Result chosen = ChooseSplitSize(state, ui, bytes, job.size_text, size); !chosen.done())
+    return chosen;
+
+  if (!job.text.Open(input_file))
+    return not_found;
+  ui.ShowMessage(MsgKind::kMsgNote, "Split : Calculating for " + state.input_name);
+  if (Result planned = PlanPieces(job, size, not_found); !planned.done())
+    return planned;
+
+  job.base = std::string(NameBase(state.input_name));
+  state.output_name = job.base;
+  platform::StationLock output_lock;
+  if (Result locked = LockOutput(FilePath(state.output_dir, job.base), ui, output_lock);
+      !locked.done())
+    return locked;
+  return WritePieces(job, state, ui, bytes);
+}
+
+Result CombinePieces(RunState& state, Ui& ui) {
+  if (HasDot(state.input_name))
+    state.input_name = std::string(NameBase(state.input_name));
+  CombineJob job;
+  job.input_dir = state.input_dir;
+  job.base = state.input_name;
+  if (Result read = ReadFirstHeader(job, state); !read.done())
+    return read;
+  platform::StationLock output_lock;
+  if (Result claimed = ClaimOutput(state, ui, output_lock); !claimed.done())
+    return claimed;
+  ui.ShowMessage(MsgKind::kMsgNote, "Combine : Calculating for " + state.input_dir + job.base);
+  std::uint64_t estimate = 0;
+  if (Result estimated = EstimateSize(job, estimate); !estimated.done())
+    return estimated;
+
+  job.output_path = state.output_dir + state.output_name;
+  if (!IsCreatableName(state.output_name) ||
+      !job.output.Create(FilePath(state.output_dir, state.output_name)))
+    return Result::Failed("Error creating  \"" + job.output_path + "\"");
+  return CopyPieces(job, state, ui, estimate);
 }
 
 }  // namespace z3k

@@ -1,44 +1,80 @@
 // What the operations show and ask, in one interface with a form for each face of the
 // program: plain lines on the command line, boxes and windows in the menu. The
-// operations never print themselves.
+// operations never print themselves, and none knows which face it runs under: each ends
+// with a Result, and the Ui decides how that is shown.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace z3k {
 
 enum class MsgKind {
-  kMsgError,  // an error; on the command line it ends the run with exit code 1
-  kMsgNote,   // a line of information
-  kMsgTick,   // one progress mark
+  kMsgNote,  // a line of information
+  kMsgTick,  // one progress mark
 };
 
 // Encode and decode show a scale on the command line; split and combine show their
 // progress only in the menu.
 enum class ProgressKind { kBytes, kPieces };
 
+// The warnings after which an operation goes on; each face words them its own way.
+enum class Warning {
+  kCountMissing,       // an encoded text's end line without its count
+  kPieceCountMissing,  // a piece's end line without its sum
+};
+
+// How an operation, or the command line before it, ended. Only the Ui turns it into
+// words on the screen and an exit code.
+struct Result {
+  enum class Kind {
+    kDone,
+    kDeclined,       // the user would not replace a file or gave no size: nothing to say
+    kFailed,         // the operation failed with `error`
+    kBadParameters,  // the command line's parameters were wrong, as `error` says
+  };
+  Kind kind = Kind::kDone;
+  std::string error;
+
+  static Result Done() { return {}; }
+  static Result Declined() { return {Kind::kDeclined, {}}; }
+  static Result Failed(std::string error) { return {Kind::kFailed, std::move(error)}; }
+  static Result BadParameters(std::string error) {
+    return {Kind::kBadParameters, std::move(error)};
+  }
+  bool done() const { return kind == Kind::kDone; }
+};
+
 class Ui {
  public:
   virtual ~Ui() = default;
 
-  virtual bool IsMenu() const = 0;
-
-  // The one reporting routine. For kMsgError on the command line it does not return (it
-  // throws RunEnded); in the menu it returns once the user has pressed a key.
   virtual void ShowMessage(MsgKind kind, std::string_view text) = 0;
 
-  // A warning after which the operation goes on: on the command line the text, left
-  // open on its line; in the menu the error box, which waits for a key.
-  virtual void ShowWarning(std::string_view text) = 0;
+  // Shows how an operation ended and returns the run's exit code: 0 when it was done,
+  // else 1.
+  virtual int Report(const Result& result) = 0;
+
+  // An error in the middle of an operation that need not end it. True when the error was
+  // shown and the operation goes on to its end; false when the operation is to stop with
+  // this error as its result.
+  virtual bool GoOnAfterError(std::string_view error) = 0;
+
+  // A warning after which the operation goes on.
+  virtual void ShowWarning(Warning warning) = 0;
+
+  // Tells that the run waits for another run that writes the same output.
+  virtual void ShowWaiting(std::string_view notice) = 0;
 
   // Ends the console line that progress marks or a warning left open (command line
   // only; the menu has no such line).
   virtual void EndLine() = 0;
 
-  // Opens the progress display and hides the cursor; CloseProgress shows it again.
+  // Opens the progress display and hides the cursor; the cursor comes back when the
+  // progress closes or, in the menu, once the operation's end has been reported.
   virtual void OpenProgress(ProgressKind kind) = 0;
   virtual void CloseProgress() = 0;
 
@@ -50,14 +86,8 @@ class Ui {
   virtual std::string AskSplitSize(std::uint64_t file_kilobytes) = 0;
 };
 
-// How the command-line form of kMsgError ends the run: caught by the program's entry,
-// which exits with `exit_code`.
-struct RunEnded {
-  int exit_code;
-};
-
-// Keeps the progress display open for a scope, so that the cursor comes back on every
-// way out of an operation.
+// Keeps the progress display open for a scope, so that it is closed on every way out of
+// an operation.
 class ProgressScope {
  public:
   ProgressScope(Ui& ui, ProgressKind kind) : ui_(ui) { ui_.OpenProgress(kind); }

@@ -44,10 +44,7 @@ CodecOutcome RunCodec(const CodecOperation& operation, std::string_view input_na
   QuietUi ui(menu);
   CodecOutcome outcome;
   try {
-    outcome.result = operation(state, ui);
-  } catch (const z3k::RunEnded& ended) {
-    Check(!menu, "the menu ended a run");
-    outcome.result = ended.exit_code;
+    outcome.result = ui.Report(operation(state, ui));
   } catch (const platform::RunTimeError& error) {
     Fail("run-time error " + std::to_string(error.number) + " at " + error.place);
   }

@@ -14,20 +14,24 @@
 
 namespace fuzz {
 
-// The operations' Ui, quiet. On the command line an error ends the run (RunEnded), in
-// the menu the operation goes on after it; questions are answered yes.
+// The operations' Ui, quiet. On the command line an error in the middle of an operation
+// ends it, in the menu the operation goes on after it; questions are answered yes.
 class QuietUi : public z3k::Ui {
  public:
   explicit QuietUi(bool menu) : menu_(menu) {}
-  bool IsMenu() const override { return menu_; }
-  void ShowMessage(z3k::MsgKind kind, std::string_view) override {
-    if (kind != z3k::MsgKind::kMsgError)
-      return;
-    ++errors;
-    if (!menu_)
-      throw z3k::RunEnded{1};
+  void ShowMessage(z3k::MsgKind, std::string_view) override {}
+  int Report(const z3k::Result& result) override {
+    if (!result.error.empty())
+      ++errors;
+    return result.done() ? 0 : 1;
   }
-  void ShowWarning(std::string_view) override {}
+  bool GoOnAfterError(std::string_view) override {
+    if (menu_)
+      ++errors;
+    return menu_;
+  }
+  void ShowWarning(z3k::Warning) override {}
+  void ShowWaiting(std::string_view) override {}
   void EndLine() override {}
   void OpenProgress(z3k::ProgressKind) override {}
   void CloseProgress() override {}
@@ -40,15 +44,15 @@ class QuietUi : public z3k::Ui {
   bool menu_;
 };
 
-// The outcome of one operation: its result code (the RunEnded code on the command line)
-// and the output file's content, when it made one.
+// The outcome of one operation: its exit code and the output file's content, when it
+// made one.
 struct CodecOutcome {
   int result = 0;
   int errors = 0;
   std::optional<std::string> output;
 };
 
-using CodecOperation = std::function<int(z3k::RunState&, z3k::Ui&)>;
+using CodecOperation = std::function<z3k::Result(z3k::RunState&, z3k::Ui&)>;
 
 // Runs the operation on `input_name` in the scratch "in" directory, writing to the
 // scratch "out" directory, which it empties first. Checks that nothing was made

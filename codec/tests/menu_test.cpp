@@ -529,6 +529,17 @@ TEST_F(MenuTest, AnOperationErrorShowsItsBoxAndTheMenuGoesOn) {
   EXPECT_EQ(testkit::ReadFile(drive_c_ / "ABC.TXT"), "abc");
 }
 
+TEST_F(MenuTest, AFailureAfterTheProgressOpenedShowsItsBoxBeforeTheCursorComesBack) {
+  // Without its end line the decode fails once its progress is open: the box stands on
+  // the screen as the failed step left it, and the menu then shows the cursor again.
+  testkit::WriteFile(drive_c_ / "abc.z3k", "(VORBANIX - [ABC.TXT : 06/30/89])\r\n8L3#$\r\n");
+  RunKeys("D{Enter}{Enter}kQy");
+  const TestBackend::Frame* box = FrameShowing(22, 3, "\"(VORBANIX - END. . .\" not found");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->model.cursor_shape(), screen::CursorShape::kHidden);
+  EXPECT_EQ(MenuBeforeQuit().cursor_shape(), screen::CursorShape::kNormal);
+}
+
 TEST_F(MenuTest, AnErrorAboutAFileDeepInATreeFitsItsBox) {
   const fs::path deep = drive_c_ / "STATION" / "INCOMING" / "FROM-QK1XYZ" / "DECEMBER" / "DAY-20";
   testkit::WriteFile(deep / "ABC.Z3K",

@@ -9,27 +9,35 @@
 
 namespace {
 
-// A Ui that records what the operations show and answers questions as told. Errors
-// return, as in the menu.
+// A Ui that records what the operations show and answers questions as told. The
+// operation goes on after an error, as in the menu.
 class RecordingUi : public z3k::Ui {
  public:
-  bool IsMenu() const override { return false; }
   void ShowMessage(z3k::MsgKind kind, std::string_view text) override {
-    if (kind == z3k::MsgKind::kMsgError)
-      errors.emplace_back(text);
     if (kind == z3k::MsgKind::kMsgNote)
       notes.emplace_back(text);
     if (kind == z3k::MsgKind::kMsgTick)
       ++ticks;
   }
-  void ShowWarning(std::string_view text) override { warnings.emplace_back(text); }
+  int Report(const z3k::Result& result) override {
+    if (!result.error.empty())
+      errors.push_back(result.error);
+    return result.done() ? 0 : 1;
+  }
+  bool GoOnAfterError(std::string_view error) override {
+    errors.emplace_back(error);
+    return true;
+  }
+  void ShowWarning(z3k::Warning warning) override { warnings.push_back(warning); }
+  void ShowWaiting(std::string_view) override {}
   void EndLine() override {}
   void OpenProgress(z3k::ProgressKind) override {}
   void CloseProgress() override {}
   bool AskOverwrite(std::string_view) override { return true; }
   std::string AskSplitSize(std::uint64_t) override { return split_size; }
 
-  std::vector<std::string> errors, notes, warnings;
+  std::vector<std::string> errors, notes;
+  std::vector<z3k::Warning> warnings;
   int ticks = 0;
   std::string split_size = "1";
 };
@@ -53,7 +61,7 @@ TEST(Operations, EncodeDecodeRoundTripForEveryLengthUpTo300) {
     testkit::WriteFile(scratch / "f.bin", bytes);
     RecordingUi ui;
     z3k::RunState state = StateFor(scratch, "f.bin");
-    ASSERT_EQ(z3k::EncodeFile(state, ui), 0) << length;
+    ASSERT_EQ(ui.Report(z3k::EncodeFile(state, ui)), 0) << length;
     ASSERT_EQ(state.output_name, "F.Z3K");
     // Files under 38 bytes show a mark for every byte.
     if (length < 38) {
@@ -70,7 +78,7 @@ TEST(Operations, EncodeDecodeRoundTripForEveryLengthUpTo300) {
     z3k::RunState back = StateFor(scratch, "out/F.Z3K");
     back.output_dir = z3k::WithDirSeparator((scratch / "back").string());
     std::filesystem::create_directories(scratch / "back");
-    ASSERT_EQ(z3k::DecodeFile(back, ui), 0) << length;
+    ASSERT_EQ(ui.Report(z3k::DecodeFile(back, ui)), 0) << length;
     EXPECT_TRUE(ui.errors.empty()) << length;
     EXPECT_TRUE(ui.warnings.empty()) << length;
     ASSERT_EQ(testkit::ReadFile(scratch / "back" / "F.BIN"), bytes) << length;
@@ -94,7 +102,7 @@ TEST(Operations, EncodedBodyLineCounts) {
     testkit::WriteFile(scratch / "z.bin", std::string(c.zeros, '\0'));
     RecordingUi ui;
     z3k::RunState state = StateFor(scratch, "z.bin");
-    ASSERT_EQ(z3k::EncodeFile(state, ui), 0);
+    ASSERT_EQ(ui.Report(z3k::EncodeFile(state, ui)), 0);
     auto lines = testkit::DosLines(testkit::ReadFile(scratch / "out" / "Z.Z3K"));
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[lines.size() - 2].size(), c.last_line) << c.zeros;
@@ -111,7 +119,7 @@ TEST(Operations, MenuGoesOnAfterACountErrorAndFinishes) {
                                        "(VORBANIX - END [ABC.TXT : 06/30/89]) <9>"}));
   RecordingUi ui;
   z3k::RunState state = StateFor(scratch, "x.z3k");
-  EXPECT_EQ(z3k::DecodeFile(state, ui), 0);
+  EXPECT_EQ(ui.Report(z3k::DecodeFile(state, ui)), 0);
   ASSERT_EQ(ui.errors.size(), 1u);
   EXPECT_NE(ui.errors[0].find("Character Count Error in : \""), std::string::npos);
   EXPECT_EQ(ui.notes.back(), "Decode finished");
@@ -129,7 +137,7 @@ TEST(Operations, SplitMakesNoEmptyPieceForACtrlZThatStartsABlock) {
   testkit::WriteFile(scratch / "c.z3k", text + "\x1a");
   RecordingUi ui;
   z3k::RunState state = StateFor(scratch, "c.z3k");
-  ASSERT_EQ(z3k::SplitFile(state, ui), 0);
+  ASSERT_EQ(ui.Report(z3k::SplitFile(state, ui)), 0);
   EXPECT_FALSE(std::filesystem::exists(scratch / "out" / "C.064"));
   std::vector<std::string> last = testkit::DosLines(testkit::ReadFile(scratch / "out" / "C.063"));
   ASSERT_EQ(last.size(), 16u);
@@ -146,7 +154,7 @@ TEST(Operations, ReportWhatTheCommandLineCannotReach) {
   const std::string dir = z3k::WithDirSeparator(scratch.path().string());
   const std::string out = dir + "out/";
   struct Case {
-    int (*operation)(z3k::RunState&, z3k::Ui&);
+    z3k::Result (*operation)(z3k::RunState&, z3k::Ui&);
     std::string input;
     std::string error;
   };
@@ -159,9 +167,11 @@ TEST(Operations, ReportWhatTheCommandLineCannotReach) {
   for (const Case& c : cases) {
     RecordingUi ui;
     z3k::RunState state = StateFor(scratch, c.input);
-    EXPECT_EQ(c.operation(state, ui), 1) << c.input;
-    EXPECT_EQ(ui.errors, std::vector<std::string>{c.error}) << c.input;
-    EXPECT_FALSE(state.usage_on_error);
+    // A failure of the operation itself: no usage follows it.
+    z3k::Result result = c.operation(state, ui);
+    EXPECT_EQ(result.kind, z3k::Result::Kind::kFailed) << c.input;
+    EXPECT_EQ(result.error, c.error) << c.input;
+    EXPECT_TRUE(ui.errors.empty()) << c.input;
   }
 
   // The combined file's name from the piece header, where a directory stands.
@@ -170,7 +180,7 @@ TEST(Operations, ReportWhatTheCommandLineCannotReach) {
                                        "(Z3KSPLIT - END [F.Z3K : 07/06/89] 001 of 001) <5>"}));
   RecordingUi ui;
   z3k::RunState state = StateFor(scratch, "p.001");
-  EXPECT_EQ(z3k::CombinePieces(state, ui), 1);
+  EXPECT_EQ(ui.Report(z3k::CombinePieces(state, ui)), 1);
   EXPECT_EQ(ui.errors, std::vector<std::string>{"Error creating  \"" + out + "F.Z3K\""});
 }
 
