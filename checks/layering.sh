@@ -6,18 +6,18 @@
 #  - platform's headers keep those includes to its .cpp files, so that they reach no one
 #    who includes platform;
 #  - no conditional compilation (#if, #ifdef, #ifndef) outside platform/;
-#  - curses only in the terminal backend files of codec/screen/;
-#  - nothing of common/ in codec/ (z3k builds on platform alone), in its sources or in
+#  - curses only in the terminal backend files of z3k/screen/;
+#  - nothing of common/ in z3k/ (z3k builds on platform alone), in its sources or in
 #    what its CMake files link;
 #  - platform/ includes nothing above it, common/ no program.
 # Usage: layering.sh [SOURCE_DIR]. Prints every violation and exits 1 when there is one.
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-programs='codec|kwb|conhist|kqtr|q7files|q7ftool|bullist|zaptwins|msgsplit|hourlvl|gridmap'
+programs='z3k|kwb|conhist|kqtr|q7files|q7ftool|bullist|zaptwins|msgsplit|hourlvl|gridmap'
 system_headers='unistd|fcntl|dirent|signal|termios|sched|pthread|spawn|poll|pwd|grp|utime|fnmatch|glob|libgen|dlfcn|wait|sys/[a-z_/]+|linux/[a-z_/]+|netinet/[a-z_]+|arpa/[a-z_]+'
 curses_headers='curses|ncurses|ncursesw/[a-z_]+|term|panel|menu|form'
-terminal_backend='^codec/screen/terminal_(backend|glyphs|restore)\.(h|cpp)$'
+terminal_backend='^z3k/screen/terminal_(backend|glyphs|restore)\.(h|cpp)$'
 
 # Every C++ source of the tree, build directories and hidden folders left out.
 mapfile -t sources < <(find . \( -path './build*' -o -path './.*' \) -prune -o \
@@ -56,9 +56,9 @@ for file in "${sources[@]}"; do
       [[ -n $hit ]] && violation "$file:${hit%%:*}" "curses outside the terminal backend: ${hit#*:}"
     done < <(includes "$file" "<($curses_headers)\.h>")
   fi
-  if [[ $file == codec/* ]]; then
+  if [[ $file == z3k/* ]]; then
     while IFS= read -r hit; do
-      [[ -n $hit ]] && violation "$file:${hit%%:*}" "common/ in codec/: ${hit#*:}"
+      [[ -n $hit ]] && violation "$file:${hit%%:*}" "common/ in z3k/: ${hit#*:}"
     done < <(includes "$file" '"common/')
   fi
   if [[ $file == platform/* && $file != platform/tests/* ]]; then
@@ -76,9 +76,9 @@ done
 # z3k's libraries and tests link nothing of common/.
 while IFS= read -r cmake_file; do
   while IFS= read -r hit; do
-    [[ -n $hit ]] && violation "$cmake_file:${hit%%:*}" "codec/ links common: ${hit#*:}"
+    [[ -n $hit ]] && violation "$cmake_file:${hit%%:*}" "z3k/ links common: ${hit#*:}"
   done < <(grep -nE '(target_link_libraries|LIBS)[^#]*[[:space:]]common([[:space:])]|$)' "$cmake_file" || true)
-done < <(find codec -name CMakeLists.txt | LC_ALL=C sort)
+done < <(find z3k -name CMakeLists.txt | LC_ALL=C sort)
 
 if ((failures > 0)); then
   echo "$failures layering violation(s)"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "codec/base95.h"
+#include "z3k/base95.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

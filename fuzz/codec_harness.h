@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "codec/run_state.h"
-#include "codec/ui.h"
+#include "z3k/run_state.h"
+#include "z3k/ui.h"
 
 namespace fuzz {
 

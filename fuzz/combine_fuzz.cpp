@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "codec/names.h"
-#include "codec/operations.h"
+#include "z3k/names.h"
+#include "z3k/operations.h"
 #include "fuzz/codec_harness.h"
 #include "fuzz/fuzz_support.h"
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "codec/line_buffer.h"
-#include "codec/operations.h"
+#include "z3k/line_buffer.h"
+#include "z3k/operations.h"
 #include "fuzz/codec_harness.h"
 #include "fuzz/fuzz_support.h"
 

@@ -1,0 +1,104 @@
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include "z3k/screen/terminal_restore.h"
+
+#include <curses.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "platform/exit_cleanup.h"
+
+namespace z3k::screen {
+namespace {
+
+volatile sig_atomic_t g_terminal_active = 0;
+int g_tty_fd = -1;
+struct termios g_shell_mode;
+char g_restore_bytes[512];
+size_t g_restore_length = 0;
+
+bool g_restore_registered = false;
+
+// The terminal is put back however the program ends, through the platform's one registry
+// of what a signal or the exit must undo, so that no layer's handler takes another's away.
+void RegisterRestore() {
+  if (g_restore_registered)
+    return;
+  g_restore_registered = true;
+  platform::RestoreOnExitAndSignals(RestoreTerminalNow);
+}
+
+void AppendCapability(std::string& out, const char* name) {
+  char* value = ::tigetstr(name);
+  if (value != nullptr && value != reinterpret_cast<char*>(-1))
+    out += value;
+}
+
+}  // namespace
+
+bool KeepTerminalMode(int tty_fd) {
+  if (::tcgetattr(tty_fd, &g_shell_mode) != 0)
+    return false;
+  g_tty_fd = tty_fd;
+  RegisterRestore();
+  return true;
+}
+
+// The bytes that leave full-screen mode: plain attributes, a visible cursor, the
+// keypad in its normal mode, and the terminal's normal screen (or, without one, the
+// cursor on a fresh bottom line).
+void PrepareRestoreBytes(int rows) {
+  std::string bytes;
+  AppendCapability(bytes, "sgr0");
+  AppendCapability(bytes, "cnorm");
+  AppendCapability(bytes, "rmkx");
+  char* exit_ca = ::tigetstr("rmcup");
+  if (exit_ca != nullptr && exit_ca != reinterpret_cast<char*>(-1) && *exit_ca != '\0') {
+    bytes += exit_ca;
+  } else {
+    char* cup = ::tigetstr("cup");
+    if (cup != nullptr && cup != reinterpret_cast<char*>(-1)) {
+      bytes += ::tiparm(cup, rows - 1, 0);
+    }
+    bytes += "\r\n";
+  }
+  g_restore_length = std::min(bytes.size(), sizeof g_restore_bytes);
+  std::memcpy(g_restore_bytes, bytes.data(), g_restore_length);
+}
+
+void MarkFullScreen(bool on) {
+  g_terminal_active = on ? 1 : 0;
+}
+
+bool InFullScreen() {
+  return g_terminal_active != 0;
+}
+
+void ForgetTerminal() {
+  g_terminal_active = 0;
+  g_tty_fd = -1;
+}
+
+void RestoreTerminalNow() {
+  if (!g_terminal_active)
+    return;
+  g_terminal_active = 0;
+  size_t done = 0;
+  while (done < g_restore_length) {
+    ssize_t n = ::write(g_tty_fd, g_restore_bytes + done, g_restore_length - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    done += static_cast<size_t>(n);
+  }
+  ::tcsetattr(g_tty_fd, TCSANOW, &g_shell_mode);
+}
+
+}  // namespace z3k::screen
