@@ -229,19 +229,19 @@ bool HoldsRefusedMarker(std::string_view line) {
          line.find("(REJ)") != std::string_view::npos;
 }
 
-char MessageKind(std::string_view line) {
+MessageType MessageKind(std::string_view line) {
   if (HoldsRefusedMarker(line))
-    return 'R';
+    return MessageType::kRefused;
   const size_t i = NinthWordStart(line);
   if (i >= line.size())
-    return 'X';
+    return MessageType::kOther;
   if (i + 1 < line.size() && line[i + 1] == '$')
-    return 'B';
+    return MessageType::kBulletin;
   if (line[i] == 'P')
-    return 'P';
+    return MessageType::kPrivate;
   if (line[i] == 'T')
-    return 'T';
-  return 'X';
+    return MessageType::kTraffic;
+  return MessageType::kOther;
 }
 
 ResumeScan::ResumeScan(platform::TextReader& log, std::string_view stored_stamp) : log_(log) {

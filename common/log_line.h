@@ -82,9 +82,18 @@ std::string_view WordAt(std::string_view line, size_t column);
 // True when the line holds the marker "(REJ)" of a refused message anywhere.
 bool HoldsRefusedMarker(std::string_view line);
 
-// The kind of a message line: 'R' refused, 'B' bulletin, 'P' private, 'T' NTS traffic,
-// 'X' anything else.
-char MessageKind(std::string_view line);
+// The kinds of message that a log line tells of. The values are the letters the log's
+// readers have always shown for them.
+enum class MessageType : char {
+  kRefused = 'R',
+  kBulletin = 'B',
+  kPrivate = 'P',
+  kTraffic = 'T',  // NTS traffic
+  kOther = 'X',
+};
+
+// The kind of a message line.
+MessageType MessageKind(std::string_view line);
 
 // Positions an open log after the lines that an earlier run counted (those up to the
 // line that holds `stored_stamp`), then hands out every remaining line once, the last

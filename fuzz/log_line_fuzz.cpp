@@ -64,7 +64,7 @@ void CheckLineFunctions(std::string_view text) {
   fuzz::Check(weekday >= 0 && weekday <= 7, "WeekdayOfLine out of 0-7");
   fuzz::Check(common::TimeStampText(line) == line.substr(0, common::kStampWidth),
               "TimeStampText is not the first 24 characters");
-  char kind = common::MessageKind(line);
+  char kind = static_cast<char>(common::MessageKind(line));
   fuzz::Check(std::string_view("RBPTX").find(kind) != std::string_view::npos,
               "MessageKind gave a letter of no kind");
   fuzz::Check(kind == ModelMessageKind(line), "MessageKind differs from the model");

@@ -12,13 +12,13 @@
 namespace kqtr {
 namespace {
 
-common::HourGrid* GridOfKind(ForwardingHistory& history, char kind) {
+common::HourGrid* GridOfKind(ForwardingHistory& history, common::MessageType kind) {
   switch (kind) {
-    case 'T':
+    case common::MessageType::kTraffic:
       return &history.traffic;
-    case 'B':
+    case common::MessageType::kBulletin:
       return &history.bulletin;
-    case 'P':
+    case common::MessageType::kPrivate:
       return &history.private_mail;
     default:  // refused and other messages are not counted
       return nullptr;
@@ -53,13 +53,13 @@ struct ForwardingCounts {
     stamp.Take(line);
     common::PartGrid* grid = nullptr;
     switch (common::MessageKind(line)) {
-      case 'T':
+      case common::MessageType::kTraffic:
         grid = &traffic;
         break;
-      case 'B':
+      case common::MessageType::kBulletin:
         grid = &bulletin;
         break;
-      case 'P':
+      case common::MessageType::kPrivate:
         grid = &private_mail;
         break;
       default:

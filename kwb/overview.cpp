@@ -17,13 +17,13 @@ std::string DateOfLine(std::string_view line) {
   return std::string(Columns(line, 5, kDateWidth));
 }
 
-KindCounts* CountsOfKind(Overview& overview, char kind) {
+KindCounts* CountsOfKind(Overview& overview, common::MessageType kind) {
   switch (kind) {
-    case 'B':
+    case common::MessageType::kBulletin:
       return &overview.bulletins;
-    case 'T':
+    case common::MessageType::kTraffic:
       return &overview.nts;
-    case 'P':
+    case common::MessageType::kPrivate:
       return &overview.private_mail;
     default:
       return nullptr;

@@ -119,15 +119,15 @@ bool InDateRange(const Selection& selection, std::string_view line) {
          selection.selected_day[static_cast<size_t>(day - 1)] == kSelected;
 }
 
-bool KindPasses(const Selection& selection, char kind) {
+bool KindPasses(const Selection& selection, common::MessageType kind) {
   switch (kind) {
-    case 'B':
+    case common::MessageType::kBulletin:
       return selection.bull_on;
-    case 'T':
+    case common::MessageType::kTraffic:
       return selection.nts_on;
-    case 'P':
+    case common::MessageType::kPrivate:
       return selection.sp_on;
-    case 'X':
+    case common::MessageType::kOther:
       return true;
     default:
       return false;

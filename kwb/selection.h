@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/log_line.h"
+
 namespace kwb {
 
 constexpr std::string_view kNoDate = "?";
@@ -47,7 +49,7 @@ std::string NormaliseDate(std::string_view typed);
 bool InDateRange(const Selection& selection, std::string_view line);
 
 // The kind switches admit this message kind ('X' always, 'R' never).
-bool KindPasses(const Selection& selection, char kind);
+bool KindPasses(const Selection& selection, common::MessageType kind);
 
 // In the date range and of a kind that the switches admit.
 bool IsEligible(const Selection& selection, std::string_view line);

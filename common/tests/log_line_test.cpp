@@ -151,7 +151,7 @@ TEST(LogLineKindTest, NinthWordAndRefusals) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(MessageKind(c.line), c.kind);
+    EXPECT_EQ(static_cast<char>(MessageKind(c.line)), c.kind);
   }
 }
 

@@ -79,11 +79,15 @@ TEST(InDateRangeTest, UsesTheLineDateOnlyWhileARangeIsSet) {
 
 TEST(KindPassesTest, FollowsTheSwitches) {
   Selection selection;
-  for (char kind : {'B', 'T', 'P', 'X'}) EXPECT_TRUE(KindPasses(selection, kind)) << kind;
-  EXPECT_FALSE(KindPasses(selection, 'R'));
+  for (char kind : {'B', 'T', 'P', 'X'}) {
+    EXPECT_TRUE(KindPasses(selection, static_cast<common::MessageType>(kind))) << kind;
+  }
+  EXPECT_FALSE(KindPasses(selection, common::MessageType::kRefused));
   selection.bull_on = selection.nts_on = selection.sp_on = false;
-  for (char kind : {'B', 'T', 'P', 'R'}) EXPECT_FALSE(KindPasses(selection, kind)) << kind;
-  EXPECT_TRUE(KindPasses(selection, 'X'));
+  for (char kind : {'B', 'T', 'P', 'R'}) {
+    EXPECT_FALSE(KindPasses(selection, static_cast<common::MessageType>(kind))) << kind;
+  }
+  EXPECT_TRUE(KindPasses(selection, common::MessageType::kOther));
 }
 
 TEST(NormaliseDateTest, TakesTheLogsLetterCase) {

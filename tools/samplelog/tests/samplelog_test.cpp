@@ -54,7 +54,7 @@ TEST(SampleLogTest, HoldsEverythingTheReadersInterpret) {
     }
     bool message = common::IsEvent(line, common::kMsgIn) || common::IsEvent(line, common::kMsgFwd);
     if (message)
-      kinds.insert(common::MessageKind(line));
+      kinds.insert(static_cast<char>(common::MessageKind(line)));
     if (line.find("(REJ)") != std::string::npos)
       ++refused;
     if (common::IsEvent(line, common::kMsgKill) && line.find("HClean") != std::string::npos) {
