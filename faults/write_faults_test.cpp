@@ -129,11 +129,6 @@ const std::vector<std::string> kBackupsKept = {
     "msys/mail.bak/MSG1/msg1001.dat", "msys/mail.bak/MSG1/msg1002.dat",
     "msys/mail.bak/MSG1/msg1003.dat", "msys/mail.bak/MSG2/msg1004.dat", "q7files.dat"};
 
-std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 // A row of the table reads better in a few lines than in one line a field.
 // clang-format off
 const FaultCase kCases[] = {
@@ -244,17 +239,17 @@ const FaultCase kCases[] = {
     {.name = "BullistInLockedDirectory", .fault = Fault::kNoWritePermission, .place = "post",
      .station = Station::kBackups, .program = "bullist", .args = {"c:\\post\\import.txt"},
      .exit_code = 5, .message = "Runtime error 5 at create c:\\post\\import.txt",
-     .kept = Plus(kBackupsKept, {"msys/a-import.txt"})},
+     .kept = testkit::Plus(kBackupsKept, {"msys/a-import.txt"})},
     // The copy of msg1001.dat replaces an earlier one and finds room in its place; the
     // next copy finds none.
     {.name = "Q7filesOnFullDisk", .fault = Fault::kFullDisk, .place = "out",
      .station = Station::kBackups, .program = "q7files", .exit_code = 101,
      .message = "Runtime error 101 at write c:\\out\\msg1003.dat",
-     .kept = Plus(kBackupsKept, {"out/msg0999.dat"})},
+     .kept = testkit::Plus(kBackupsKept, {"out/msg0999.dat"})},
     {.name = "Q7filesInLockedDirectory", .fault = Fault::kNoWritePermission, .place = "out",
      .station = Station::kBackups, .program = "q7files", .exit_code = 5,
      .message = "Runtime error 5 at create c:\\out\\msg1003.dat",
-     .kept = Plus(kBackupsKept, {"out/msg0999.dat"})},
+     .kept = testkit::Plus(kBackupsKept, {"out/msg0999.dat"})},
     // z3k tells its own failures; an output that exists is replaced only when complete.
     {.name = "Z3kOnFullDisk", .fault = Fault::kFullDisk, .place = "out",
      .station = Station::kCodec, .program = "z3k", .args = {"E", "data.bin", "Y", "out"},

@@ -76,10 +76,6 @@ struct ForwardingCounts {
   }
 };
 
-void PrintMissingParameter() {
-  common::PrintMissingOutputFile();
-}
-
 }  // namespace
 
 void CountForwardingLines(platform::TextReader& log, ForwardingHistory& history) {
@@ -127,8 +123,7 @@ int Run(const std::vector<std::string>& args) {
   ForwardingHistory history;
   platform::TextReader history_in = OpenHistory(history);
   if (args.empty()) {
-    PrintMissingParameter();
-    return common::kMissingOutputExit;
+    return common::ReportMissingOutputFile();
   }
   // The grids are read before the output file is created: should the output name the
   // history itself, its counts are in memory and come back whole when it is rewritten.

@@ -1,5 +1,9 @@
 #include "z3k/block_pipeline.h"
 
+#include <algorithm>
+
+#include "platform/processors.h"
+
 namespace z3k {
 
 BlockPipeline::BlockPipeline(BlockJob& job, size_t slots, size_t workers)
@@ -141,6 +145,15 @@ void BlockPipeline::Work() {
     }
     return;  // the input has ended and every block is taken
   }
+}
+
+size_t PipelineWorkers(std::uint64_t size) {
+  constexpr std::uint64_t kThreadsFrom = 1024 * 1024;
+  constexpr size_t kMaxWorkers = 6;
+  unsigned processors = platform::UsableProcessors();
+  if (size < kThreadsFrom || processors < 2)
+    return 0;
+  return std::min<size_t>(processors, kMaxWorkers);
 }
 
 }  // namespace z3k

@@ -73,4 +73,9 @@ class BlockPipeline {
   std::vector<std::thread> threads_;
 };
 
+// The workers that a pipeline may use on this machine for `size` bytes of input: none for
+// less than a MiB (starting threads would cost more than they save) or a single
+// processor, else one a processor up to six.
+size_t PipelineWorkers(std::uint64_t size);
+
 }  // namespace z3k

@@ -7,14 +7,12 @@
 
 #include "z3k/block_pipeline.h"
 #include "z3k/line_buffer.h"
-#include "platform/processors.h"
 
 namespace z3k {
 namespace {
 
 constexpr std::string_view kEndStart = "(VORBANIX - END";
 constexpr char kCtrlZ = 0x1a;
-constexpr size_t kMaxWorkers = 6;
 // A line that fills a whole block reads as its first characters, up to the width and one
 // more to tell a final CR from text, and its last byte; the rest of it can be dropped.
 constexpr size_t kLongLineKept = LineBuffer::kWidth + 1;
@@ -300,12 +298,5 @@ BodyEnd DecodeBody(const BodyDecoding& decoding) {
   return end;
 }
 
-size_t DecodeWorkers(std::uint64_t size) {
-  constexpr std::uint64_t kThreadsFrom = 1024 * 1024;
-  unsigned processors = platform::UsableProcessors();
-  if (size < kThreadsFrom || processors < 2)
-    return 0;
-  return std::min<size_t>(processors, kMaxWorkers);
-}
 
 }  // namespace z3k

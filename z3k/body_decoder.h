@@ -52,8 +52,5 @@ struct BodyEnd {
 
 BodyEnd DecodeBody(const BodyDecoding& decoding);
 
-// The decoders that DecodeBody may use on this machine for a text of `size` bytes: none for
-// a small text or a single processor.
-size_t DecodeWorkers(std::uint64_t size);
 
 }  // namespace z3k

@@ -7,13 +7,11 @@
 
 #include "z3k/base95.h"
 #include "z3k/block_pipeline.h"
-#include "platform/processors.h"
 
 namespace z3k {
 namespace {
 
 constexpr size_t kLineWidth = 71;
-constexpr size_t kMaxWorkers = 6;
 // Room before a block's characters for the true first symbols, which may be a few more
 // than the guessed ones they replace.
 constexpr size_t kHeadRoom = 256;
@@ -184,12 +182,5 @@ bool EncodeBody(const BodyEncoding& encoding) {
   return encoding.write(job.Finish(), 0);
 }
 
-size_t EncodeWorkers(std::uint64_t size) {
-  constexpr std::uint64_t kThreadsFrom = 1024 * 1024;
-  unsigned processors = platform::UsableProcessors();
-  if (size < kThreadsFrom || processors < 2)
-    return 0;
-  return std::min<size_t>(processors, kMaxWorkers);
-}
 
 }  // namespace z3k

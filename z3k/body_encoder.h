@@ -31,8 +31,5 @@ struct BodyEncoding {
 // Encodes the whole input; false when `write` stopped it.
 bool EncodeBody(const BodyEncoding& encoding);
 
-// The encoders that EncodeBody may use on this machine for an input of `size` bytes: none
-// for a small input or a single processor.
-size_t EncodeWorkers(std::uint64_t size);
 
 }  // namespace z3k

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "z3k/base95.h"
+#include "z3k/block_pipeline.h"
 #include "z3k/body_decoder.h"
 #include "z3k/line_buffer.h"
 #include "z3k/names.h"
@@ -104,7 +105,7 @@ BodyEnd DecodeBodyInto(DecodeJob& job, ProgressCounter& counter) {
     job.output.Write(bytes);
     return job.output.ok();
   };
-  decoding.workers = DecodeWorkers(job.text.size());
+  decoding.workers = PipelineWorkers(job.text.size());
   return DecodeBody(decoding);
 }
 

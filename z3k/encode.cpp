@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "z3k/block_pipeline.h"
 #include "z3k/body_encoder.h"
 #include "z3k/names.h"
 #include "z3k/operations.h"
@@ -56,7 +57,7 @@ bool WriteBody(EncodeJob& job, Ui& ui, std::uint64_t& count) {
     job.output.Write(text);
     return job.output.ok() && count <= kMaxCount;
   };
-  encoding.workers = EncodeWorkers(job.size);
+  encoding.workers = PipelineWorkers(job.size);
   return EncodeBody(encoding);
 }
 

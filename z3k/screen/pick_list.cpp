@@ -22,18 +22,12 @@ bool HasWildcard(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
 }
 
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return folded;
-}
-
 bool NameOrder(const PickEntry& a, const PickEntry& b) {
   if (a.name == "..")
     return b.name != "..";
   if (b.name == "..")
     return false;
-  std::string fa = Folded(a.name), fb = Folded(b.name);
+  std::string fa = platform::FoldedName(a.name), fb = platform::FoldedName(b.name);
   return fa != fb ? fa < fb : a.name < b.name;
 }
 
