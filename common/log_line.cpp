@@ -199,9 +199,8 @@ bool IsEvent(std::string_view line, const KeywordPattern& keyword) {
   if ((EightBytesAt(data + kEventIndex) & keyword.mask) != keyword.bytes)
     return false;
   // An earlier occurrence begins in columns 1 to 25 with the keyword's first letter.
-  const char first = static_cast<char>(std::endian::native == std::endian::little
-                                           ? keyword.bytes
-                                           : keyword.bytes >> 56);
+  const char first = static_cast<char>(
+      std::endian::native == std::endian::little ? keyword.bytes : keyword.bytes >> 56);
   std::uint32_t firsts = platform::ByteMask16To32(data, kEventIndex, first);
   while (firsts != 0) {
     if ((EightBytesAt(data + std::countr_zero(firsts)) & keyword.mask) == keyword.bytes)

@@ -33,11 +33,11 @@ bool SubdirectoryNames(const platform::OpenDirectory& base, const std::string& p
 
 // Names a directory that cannot be used on standard error, and gives the exit code the
 // run ends with.
-int ReportUnreadable(const std::string& dos_path, const std::string& host_path,
-                     const char* what, int error) {
+int ReportUnreadable(const std::string& dos_path, const std::string& host_path, const char* what,
+                     int error) {
   platform::FlushConsoles();
-  std::fprintf(stderr, "Directory %s (%s) cannot be %s: %s\n", dos_path.c_str(),
-               host_path.c_str(), what, std::strerror(error));
+  std::fprintf(stderr, "Directory %s (%s) cannot be %s: %s\n", dos_path.c_str(), host_path.c_str(),
+               what, std::strerror(error));
   std::fflush(stderr);
   return platform::DosErrorFromErrno(error, host_path, false);
 }
@@ -94,7 +94,8 @@ int RunSubdirWalk(const SubdirWalk& walk) {
   int exit_code = 0;
   std::vector<std::string> names;
   int error = base.IsOpen() ? 0 : base.error();
-  if (error == 0 && !SubdirectoryNames(base, walk.dir_pattern, names, error)) names.clear();
+  if (error == 0 && !SubdirectoryNames(base, walk.dir_pattern, names, error))
+    names.clear();
   if (error != 0) {
     exit_code = ReportUnreadable(walk.base_dir, base.host_path(), "listed", error);
     if (walk.end_at_unreadable)

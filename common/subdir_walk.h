@@ -37,18 +37,18 @@ class DirectoryVisit {
 };
 
 struct SubdirWalk {
-  std::string base_dir;       // e.g. "\msys\mail.bak"; a missing one ends with error 3
-  std::string dir_pattern;    // e.g. "MSG*." or "*.*"
-  std::string path_prefix;    // e.g. "\MSYS\MAIL.BAK\" (ends in a backslash)
-  int skip = 0;               // names skipped at the start of the table ("." and "..")
+  std::string base_dir;              // e.g. "\msys\mail.bak"; a missing one ends with error 3
+  std::string dir_pattern;           // e.g. "MSG*." or "*.*"
+  std::string path_prefix;           // e.g. "\MSYS\MAIL.BAK\" (ends in a backslash)
+  int skip = 0;                      // names skipped at the start of the table ("." and "..")
   std::string file_pattern = "*.*";  // the plain files taken in each directory
   std::function<void(const std::string& path)> progress_line;  // prints it for a path
   // Runs with the subdirectory current and held open in the visit, which lists its files
   // when the action asks (after any lock it takes first).
   std::function<void(DirectoryVisit& visit)> per_directory;
   std::function<void()> after_directory;  // optional, runs after each per_directory
-  std::function<void()> end_action;     // the program's end action
-  bool extra_visit = false;   // a last progress line with the bare prefix, then end_action
+  std::function<void()> end_action;       // the program's end action
+  bool extra_visit = false;  // a last progress line with the bare prefix, then end_action
   // A directory that exists but cannot be read, entered or listed is named on standard
   // error with the reason. With this set the walk then ends as for a directory that is
   // gone (the end action at once); otherwise it goes on with the others.

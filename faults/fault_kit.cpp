@@ -311,7 +311,8 @@ std::string TemporaryFile(const std::string& contents = {}) {
 }  // namespace
 
 Background::Background(const testkit::RunSpec& spec, const StartGate* gate)
-    : out_path_(TemporaryFile()), err_path_(TemporaryFile()),
+    : out_path_(TemporaryFile()),
+      err_path_(TemporaryFile()),
       in_path_(TemporaryFile(spec.input.value_or(""))) {
   // Everything the child needs is made before the fork: it only opens, moves descriptors
   // and executes.
@@ -405,7 +406,8 @@ testkit::RunResult Background::Wait(std::chrono::seconds timeout) {
 std::vector<testkit::RunResult> RunTogether(const std::vector<testkit::RunSpec>& specs) {
   StartGate gate;
   std::vector<std::unique_ptr<Background>> runs;
-  for (const testkit::RunSpec& spec : specs) runs.push_back(std::make_unique<Background>(spec, &gate));
+  for (const testkit::RunSpec& spec : specs)
+    runs.push_back(std::make_unique<Background>(spec, &gate));
   gate.Open(static_cast<int>(runs.size()));
   std::vector<testkit::RunResult> results;
   for (auto& run : runs) results.push_back(run->Wait());

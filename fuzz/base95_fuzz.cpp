@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "z3k/base95.h"
 #include "fuzz/fuzz_support.h"
+#include "z3k/base95.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "z3k/names.h"
-#include "z3k/operations.h"
 #include "fuzz/codec_harness.h"
 #include "fuzz/fuzz_support.h"
+#include "z3k/names.h"
+#include "z3k/operations.h"
 
 namespace {
 

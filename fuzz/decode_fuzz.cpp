@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "z3k/line_buffer.h"
-#include "z3k/operations.h"
 #include "fuzz/codec_harness.h"
 #include "fuzz/fuzz_support.h"
+#include "z3k/line_buffer.h"
+#include "z3k/operations.h"
 
 namespace {
 

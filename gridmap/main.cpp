@@ -25,7 +25,6 @@ constexpr platform::ProgramInfo kInfo{
 }  // namespace
 
 int main(int argc, char** argv) {
-  return platform::RunProgram(argc, argv, kInfo, [](const std::vector<std::string>& args) {
-    return gridmap::Run(args);
-  });
+  return platform::RunProgram(
+      argc, argv, kInfo, [](const std::vector<std::string>& args) { return gridmap::Run(args); });
 }

@@ -10,8 +10,8 @@
 #include "kwb/overview.h"
 #include "kwb/search.h"
 #include "platform/console.h"
-#include "platform/dos_path.h"
 #include "platform/cp437.h"
+#include "platform/dos_path.h"
 
 namespace kwb {
 namespace {

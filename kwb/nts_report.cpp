@@ -43,7 +43,8 @@ NtsCounts CountNts(platform::TextReader& log, const Selection& selection,
   LogScan scan(log);
   std::string line;
   while (scan.Next(line)) {
-    if (common::MessageKind(line) == common::MessageType::kTraffic && InDateRange(selection, line)) {
+    if (common::MessageKind(line) == common::MessageType::kTraffic &&
+        InDateRange(selection, line)) {
       CountNtsLine(counts, line, own_call);
     }
   }

@@ -42,7 +42,8 @@ void SortLines(platform::TextReader& messages, platform::FileWriter& bulletins,
 // all lines added after it would be hidden from them for good. The run stops instead,
 // changing nothing, and names the file so that the character can be taken out.
 bool ReportCtrlZInside(const platform::TextReader& file, std::string_view name) {
-  if (!file.CtrlZInside()) return false;
+  if (!file.CtrlZInside())
+    return false;
   platform::ErrorConsole().Line(std::string(name) +
                                 " holds a Ctrl-Z before its end; nothing was changed.");
   return true;

@@ -11,7 +11,9 @@
 
 namespace platform {
 
-ByteReader::~ByteReader() { Close(); }
+ByteReader::~ByteReader() {
+  Close();
+}
 
 bool ByteReader::Open(std::string_view dos_path) {
   Close();
@@ -23,7 +25,8 @@ bool ByteReader::Open(std::string_view dos_path) {
 
 std::uint64_t ByteReader::Size() const {
   struct stat st {};
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+    return 0;
   return static_cast<std::uint64_t>(st.st_size);
 }
 
@@ -31,16 +34,20 @@ size_t ByteReader::Read(char* data, size_t size) {
   size_t done = 0;
   while (done < size) {
     ssize_t n = ::read(fd_, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowFromErrno(errno, "read", name_, name_);
-    if (n == 0) break;
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      ThrowFromErrno(errno, "read", name_, name_);
+    if (n == 0)
+      break;
     done += static_cast<size_t>(n);
   }
   return done;
 }
 
 void ByteReader::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0)
+    ::close(fd_);
   fd_ = -1;
 }
 

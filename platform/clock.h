@@ -5,13 +5,13 @@ namespace platform {
 
 struct LocalTime {
   int year;
-  int month;      // 1-12
-  int day;        // 1-31
-  int hour;       // 0-23
+  int month;  // 1-12
+  int day;    // 1-31
+  int hour;   // 0-23
   int minute;
   int second;
   int hundredths;
-  int weekday;    // 0 Sunday - 6 Saturday
+  int weekday;  // 0 Sunday - 6 Saturday
 };
 
 LocalTime Now();

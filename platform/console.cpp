@@ -20,14 +20,18 @@ int OpenTerminal() {
   return fd;
 }
 
-void FlushAtExit() { FlushConsoles(); }
+void FlushAtExit() {
+  FlushConsoles();
+}
 
 }  // namespace
 
 ConsoleStream::ConsoleStream(int fd, ConsoleStream* ahead)
     : fd_(fd), ahead_(ahead), is_terminal_(::isatty(fd) == 1) {}
 
-ConsoleStream::~ConsoleStream() { Flush(); }
+ConsoleStream::~ConsoleStream() {
+  Flush();
+}
 
 void ConsoleStream::Write(std::string_view text) {
   if (ShowsAsItIs(text)) {
@@ -43,16 +47,19 @@ void ConsoleStream::Line(std::string_view text) {
 }
 
 void ConsoleStream::WriteRaw(std::string_view bytes) {
-  if (ahead_) ahead_->Flush();
+  if (ahead_)
+    ahead_->Flush();
   buffer_.append(bytes);
-  if (buffer_.size() >= kFlushAt || is_terminal_ || ahead_) Flush();
+  if (buffer_.size() >= kFlushAt || is_terminal_ || ahead_)
+    Flush();
 }
 
 bool ConsoleStream::Flush() {
   size_t done = 0;
   while (done < buffer_.size() && !failed_) {
     ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR)
+      continue;
     if (n <= 0) {
       failed_ = true;
       break;
@@ -64,15 +71,18 @@ bool ConsoleStream::Flush() {
 }
 
 void ConsoleStream::ClearScreen() {
-  if (is_terminal_) WriteRaw("\x1b[H\x1b[2J");
+  if (is_terminal_)
+    WriteRaw("\x1b[H\x1b[2J");
 }
 
 void ConsoleStream::HighIntensity() {
-  if (is_terminal_) WriteRaw("\x1b[1m");
+  if (is_terminal_)
+    WriteRaw("\x1b[1m");
 }
 
 void ConsoleStream::NormalIntensity() {
-  if (is_terminal_) WriteRaw("\x1b[0m");
+  if (is_terminal_)
+    WriteRaw("\x1b[0m");
 }
 
 ConsoleStream& Console() {
@@ -91,7 +101,8 @@ ConsoleStream& ErrorConsole() {
 ConsoleStream& Screen() {
   static ConsoleStream* stream = [] {
     int fd = OpenTerminal();
-    if (fd < 0) return &Console();
+    if (fd < 0)
+      return &Console();
     return new ConsoleStream(fd);
   }();
   return *stream;
@@ -102,11 +113,14 @@ void FlushConsoles() {
   Screen().Flush();
 }
 
-bool OutputIsTerminal() { return Console().IsTerminal(); }
+bool OutputIsTerminal() {
+  return Console().IsTerminal();
+}
 
 void Pause(int milliseconds) {
   FlushConsoles();
-  if (!OutputIsTerminal()) return;
+  if (!OutputIsTerminal())
+    return;
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 

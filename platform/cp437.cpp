@@ -33,7 +33,8 @@ constexpr std::array<char32_t, 128> kHighHalf = {
 bool NamesUtf8(std::string_view name) {
   std::string folded;
   for (char c : name) {
-    if (c == '-') continue;
+    if (c == '-')
+      continue;
     folded.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   }
   return folded.find("utf8") != std::string::npos;
@@ -43,7 +44,8 @@ bool NamesUtf8(std::string_view name) {
 std::string_view RequestedLocale() {
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return value;
+    if (value != nullptr && *value != '\0')
+      return value;
   }
   return "C";
 }
@@ -52,7 +54,8 @@ bool FindLocaleIsUtf8() {
   // The installed locale says which character set it has; a locale that is asked for but
   // not installed is judged by its name ("en_GB.UTF-8").
   locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-  if (locale == static_cast<locale_t>(0)) return NamesUtf8(RequestedLocale());
+  if (locale == static_cast<locale_t>(0))
+    return NamesUtf8(RequestedLocale());
   bool utf8 = std::strcmp(::nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
   ::freelocale(locale);
   return utf8;
@@ -74,10 +77,14 @@ unsigned char GraphicOf(char32_t code_point) {
 // The number of bytes of the UTF-8 character that begins with `lead`; 0 for a byte that
 // begins none.
 size_t Utf8Length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  if (lead < 0x80)
+    return 1;
+  if (lead >= 0xC2 && lead <= 0xDF)
+    return 2;
+  if (lead >= 0xE0 && lead <= 0xEF)
+    return 3;
+  if (lead >= 0xF0 && lead <= 0xF4)
+    return 4;
   return 0;
 }
 
@@ -86,7 +93,8 @@ size_t Utf8Length(unsigned char lead) {
 size_t DecodeUtf8(std::string_view text, char32_t& code_point) {
   auto lead = static_cast<unsigned char>(text[0]);
   size_t length = Utf8Length(lead);
-  if (length == 0 || length > text.size() || !IsValidUtf8(text.substr(0, length))) return 0;
+  if (length == 0 || length > text.size() || !IsValidUtf8(text.substr(0, length)))
+    return 0;
   code_point = length == 1 ? lead : lead & (0x7F >> length);
   for (size_t k = 1; k < length; ++k) {
     code_point = (code_point << 6) | (static_cast<unsigned char>(text[k]) & 0x3F);
@@ -122,7 +130,8 @@ std::string WithAsciiGraphics(std::string_view text) {
 
 bool IsAscii(std::string_view text) {
   for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+    if (static_cast<unsigned char>(c) >= 0x80)
+      return false;
   }
   return true;
 }
@@ -135,7 +144,8 @@ bool LocaleIsUtf8() {
 }
 
 char Cp437AsciiGlyph(unsigned char byte) {
-  if (byte >= 32 && byte < 127) return static_cast<char>(byte);
+  if (byte >= 32 && byte < 127)
+    return static_cast<char>(byte);
   switch (byte) {
     case 0:
     case 255:
@@ -165,8 +175,10 @@ char Cp437AsciiGlyph(unsigned char byte) {
     default:
       break;
   }
-  if ((byte >= 176 && byte <= 178) || (byte >= 219 && byte <= 223) || byte == 254) return '#';
-  if (byte >= 180 && byte <= 218) return '+';  // corners and junctions
+  if ((byte >= 176 && byte <= 178) || (byte >= 219 && byte <= 223) || byte == 254)
+    return '#';
+  if (byte >= 180 && byte <= 218)
+    return '+';  // corners and junctions
   return '?';
 }
 
@@ -175,7 +187,8 @@ bool ShowsAsItIs(std::string_view text, bool utf8_locale) {
 }
 
 std::string ConsoleForm(std::string_view text, bool utf8_locale) {
-  if (!utf8_locale) return WithAsciiGraphics(text);
+  if (!utf8_locale)
+    return WithAsciiGraphics(text);
   return IsValidUtf8(text) ? std::string(text) : Cp437ToUtf8(text);
 }
 
@@ -215,10 +228,12 @@ bool IsValidUtf8(std::string_view text) {
     std::uint64_t word;
     while (i + sizeof word <= text.size()) {
       std::memcpy(&word, text.data() + i, sizeof word);
-      if (word & 0x8080808080808080ULL) break;
+      if (word & 0x8080808080808080ULL)
+        break;
       i += sizeof word;
     }
-    if (i == text.size()) break;
+    if (i == text.size())
+      break;
     auto b = static_cast<unsigned char>(text[i]);
     size_t follow = 0;
     if (b < 0x80) {
@@ -232,10 +247,12 @@ bool IsValidUtf8(std::string_view text) {
     } else {
       return false;
     }
-    if (follow > 0 && i + follow >= text.size()) return false;
+    if (follow > 0 && i + follow >= text.size())
+      return false;
     for (size_t k = 1; k <= follow; ++k) {
       auto c = static_cast<unsigned char>(text[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
+      if ((c & 0xC0) != 0x80)
+        return false;
     }
     i += follow + 1;
   }
@@ -243,17 +260,27 @@ bool IsValidUtf8(std::string_view text) {
 }
 
 unsigned char Cp437UpperChar(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
+  if (c >= 'a' && c <= 'z')
+    return static_cast<unsigned char>(c - 'a' + 'A');
   switch (c) {
-    case 0x81: return 0x9A;  // u umlaut
-    case 0x82: return 0x90;  // e acute
-    case 0x84: return 0x8E;  // a umlaut
-    case 0x86: return 0x8F;  // a ring
-    case 0x87: return 0x80;  // c cedilla
-    case 0x91: return 0x92;  // ae
-    case 0x94: return 0x99;  // o umlaut
-    case 0xA4: return 0xA5;  // n tilde
-    default: return c;
+    case 0x81:
+      return 0x9A;  // u umlaut
+    case 0x82:
+      return 0x90;  // e acute
+    case 0x84:
+      return 0x8E;  // a umlaut
+    case 0x86:
+      return 0x8F;  // a ring
+    case 0x87:
+      return 0x80;  // c cedilla
+    case 0x91:
+      return 0x92;  // ae
+    case 0x94:
+      return 0x99;  // o umlaut
+    case 0xA4:
+      return 0xA5;  // n tilde
+    default:
+      return c;
   }
 }
 

@@ -76,38 +76,45 @@ DirEntry EntryFromStat(int dir_fd, const char* name_in_dir, const std::string& n
   } else {
     entry.attributes |= kAttrArchive;
   }
-  if (::faccessat(dir_fd, name_in_dir, W_OK, 0) != 0) entry.attributes |= kAttrReadOnly;
-  if (name.size() > 1 && name[0] == '.' && name != "..") entry.attributes |= kAttrHidden;
+  if (::faccessat(dir_fd, name_in_dir, W_OK, 0) != 0)
+    entry.attributes |= kAttrReadOnly;
+  if (name.size() > 1 && name[0] == '.' && name != "..")
+    entry.attributes |= kAttrHidden;
   return entry;
 }
 
 // True when the Linux directory `host_text` (absolute, without a trailing "/") is the root
 // of a drive, which has no "." and ".." entries.
 bool IsDriveRoot(const std::string& host_text) {
-  if (host_text == "/") return true;
+  if (host_text == "/")
+    return true;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     auto root = DriveRoot(letter);
-    if (root && root->string() == host_text) return true;
+    if (root && root->string() == host_text)
+      return true;
   }
   return false;
 }
 
 // Lists the open directory `stream` into `found`; false, with `error` set, when reading it
 // fails.
-bool ListStream(DIR* stream, bool is_drive_root, std::string_view pattern,
-                std::uint8_t attributes, EntryDetail detail, std::vector<DirEntry>& found,
-                int& error) {
-  if (pattern.empty()) pattern = "*.*";
+bool ListStream(DIR* stream, bool is_drive_root, std::string_view pattern, std::uint8_t attributes,
+                EntryDetail detail, std::vector<DirEntry>& found, int& error) {
+  if (pattern.empty())
+    pattern = "*.*";
   // The names that match, with the kind the directory itself tells (DT_UNKNOWN on some
   // file systems, which then costs a stat).
   std::vector<std::pair<std::string, unsigned char>> names;
   while (true) {
     errno = 0;
     const struct dirent* d = ::readdir(stream);
-    if (!d) break;
+    if (!d)
+      break;
     std::string_view name = d->d_name;
-    if (name == "." || name == "..") continue;
-    if (MatchesWildcard(name, pattern)) names.emplace_back(std::string(name), d->d_type);
+    if (name == "." || name == "..")
+      continue;
+    if (MatchesWildcard(name, pattern))
+      names.emplace_back(std::string(name), d->d_type);
   }
   // readdir tells the end of the listing from a failure only by errno.
   if (errno != 0) {
@@ -118,7 +125,8 @@ bool ListStream(DIR* stream, bool is_drive_root, std::string_view pattern,
 
   if (!is_drive_root) {
     for (const char* dots : {"..", "."}) {
-      if (MatchesWildcard(dots, pattern)) names.insert(names.begin(), {dots, DT_DIR});
+      if (MatchesWildcard(dots, pattern))
+        names.insert(names.begin(), {dots, DT_DIR});
     }
   }
 
@@ -127,20 +135,26 @@ bool ListStream(DIR* stream, bool is_drive_root, std::string_view pattern,
   int dir_fd = ::dirfd(stream);
   for (auto& [name, type] : names) {
     bool hidden = name.size() > 1 && name[0] == '.' && name != "..";
-    if (hidden && !want_hidden) continue;
+    if (hidden && !want_hidden)
+      continue;
     bool known = detail == EntryDetail::kNames && (type == DT_DIR || type == DT_REG);
     DirEntry entry;
     if (known) {
-      if (type == DT_DIR && !want_dirs) continue;
+      if (type == DT_DIR && !want_dirs)
+        continue;
       entry.name = std::move(name);
       entry.attributes = type == DT_DIR ? kAttrDirectory : kAttrArchive;
-      if (hidden) entry.attributes |= kAttrHidden;
+      if (hidden)
+        entry.attributes |= kAttrHidden;
     } else {
       struct stat st {};
-      if (::fstatat(dir_fd, name.c_str(), &st, 0) != 0) continue;  // a dangling link
+      if (::fstatat(dir_fd, name.c_str(), &st, 0) != 0)
+        continue;  // a dangling link
       bool is_dir = S_ISDIR(st.st_mode);
-      if (is_dir && !want_dirs) continue;
-      if (!is_dir && !S_ISREG(st.st_mode)) continue;  // devices, pipes, sockets
+      if (is_dir && !want_dirs)
+        continue;
+      if (!is_dir && !S_ISREG(st.st_mode))
+        continue;  // devices, pipes, sockets
       entry = EntryFromStat(dir_fd, name.c_str(), name, st);
     }
     found.push_back(std::move(entry));
@@ -164,7 +178,8 @@ bool MatchesWildcard(std::string_view name, std::string_view pattern) {
 bool StatEntry(std::string_view dos_path, DirEntry& entry) {
   auto host = HostPath(dos_path);
   struct stat st {};
-  if (!host || ::stat(host->c_str(), &st) != 0) return false;
+  if (!host || ::stat(host->c_str(), &st) != 0)
+    return false;
   entry = EntryFromStat(AT_FDCWD, host->c_str(), std::string(BaseName(dos_path)), st);
   return true;
 }
@@ -173,17 +188,20 @@ std::vector<DirEntry> FindEntries(std::string_view dos_pattern, std::uint8_t att
                                   EntryDetail detail) {
   size_t cut = dos_pattern.find_last_of("\\/:");
   std::string_view dir_part = cut == std::string_view::npos ? "" : dos_pattern.substr(0, cut + 1);
-  std::string_view pattern = cut == std::string_view::npos ? dos_pattern : dos_pattern.substr(cut + 1);
+  std::string_view pattern =
+      cut == std::string_view::npos ? dos_pattern : dos_pattern.substr(cut + 1);
 
   auto dir = HostPath(dir_part.empty() ? "." : dir_part);
   std::vector<DirEntry> found;
-  if (!dir) return found;
+  if (!dir)
+    return found;
   std::error_code ec;
   fs::path host_dir = fs::absolute(*dir, ec).lexically_normal();
   std::string host_text = host_dir.string();
   while (host_text.size() > 1 && host_text.back() == '/') host_text.pop_back();
   DIR* stream = ::opendir(host_text.c_str());
-  if (!stream) return found;
+  if (!stream)
+    return found;
   int error = 0;
   ListStream(stream, IsDriveRoot(host_text), pattern, attributes, detail, found, error);
   ::closedir(stream);
@@ -207,8 +225,8 @@ bool FindEntriesIn(const OpenDirectory& dir, std::string_view pattern, std::uint
     return false;
   }
   ::rewinddir(stream);
-  bool listed = ListStream(stream, IsDriveRoot(dir.host_path()), pattern, attributes, detail,
-                           found, error);
+  bool listed =
+      ListStream(stream, IsDriveRoot(dir.host_path()), pattern, attributes, detail, found, error);
   ::closedir(stream);
   return listed;
 }
@@ -216,7 +234,8 @@ bool FindEntriesIn(const OpenDirectory& dir, std::string_view pattern, std::uint
 bool StatEntryIn(const OpenDirectory& dir, std::string_view name, DirEntry& entry) {
   std::string name_text(name);
   struct stat st {};
-  if (::fstatat(dir.fd(), name_text.c_str(), &st, 0) != 0) return false;
+  if (::fstatat(dir.fd(), name_text.c_str(), &st, 0) != 0)
+    return false;
   entry = EntryFromStat(dir.fd(), name_text.c_str(), name_text, st);
   return true;
 }

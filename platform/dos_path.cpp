@@ -16,7 +16,9 @@ namespace fs = std::filesystem;
 namespace platform {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 bool HasDriveLetter(std::string_view path) {
   return path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
@@ -27,13 +29,15 @@ std::vector<std::string> SplitComponents(std::string_view rest) {
   std::string current;
   for (char c : rest) {
     if (IsSeparator(c)) {
-      if (!current.empty()) parts.push_back(current);
+      if (!current.empty())
+        parts.push_back(current);
       current.clear();
     } else {
       current.push_back(c);
     }
   }
-  if (!current.empty()) parts.push_back(current);
+  if (!current.empty())
+    parts.push_back(current);
   return parts;
 }
 
@@ -46,7 +50,8 @@ fs::path CurrentHostDir() {
 // True when `inner` is `outer` or lies below it (both absolute and normal).
 bool IsWithin(const fs::path& inner, const fs::path& outer) {
   auto [o, i] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
-  if (o == outer.end()) return true;
+  if (o == outer.end())
+    return true;
   // A trailing empty component of "outer/" counts as its end.
   return std::next(o) == outer.end() && o->empty();
 }
@@ -54,7 +59,8 @@ bool IsWithin(const fs::path& inner, const fs::path& outer) {
 fs::path NormalRoot(const std::string& text) {
   fs::path p = fs::absolute(fs::path(text)).lexically_normal();
   std::string s = p.string();
-  if (s.size() > 1 && s.back() == '/') s.pop_back();
+  if (s.size() > 1 && s.back() == '/')
+    s.pop_back();
   return fs::path(s);
 }
 
@@ -65,7 +71,8 @@ char CurrentDrive(const fs::path& cwd) {
   size_t best_length = 0;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     auto root = DriveRoot(letter);
-    if (!root || !IsWithin(cwd, *root)) continue;
+    if (!root || !IsWithin(cwd, *root))
+      continue;
     size_t length = root->string().size();
     if (length > best_length) {
       best = letter;
@@ -79,17 +86,21 @@ char CurrentDrive(const fs::path& cwd) {
 // name order that matches without regard to case.
 std::optional<std::string> FindEntryName(const fs::path& dir, const std::string& name) {
   struct stat st {};
-  if (::lstat((dir / name).c_str(), &st) == 0) return name;
+  if (::lstat((dir / name).c_str(), &st) == 0)
+    return name;
   // Read with readdir rather than a directory_iterator: this runs for every name that
   // does not exist yet (each new file), and a path object per entry would cost far more
   // than the comparison.
   DIR* listing = ::opendir(dir.c_str());
-  if (!listing) return std::nullopt;
+  if (!listing)
+    return std::nullopt;
   std::optional<std::string> best;
   while (const dirent* entry = ::readdir(listing)) {
     std::string_view candidate(entry->d_name);
-    if (candidate == "." || candidate == "..") continue;
-    if (SameNameIgnoringCase(candidate, name) && (!best || candidate < *best)) best = std::string(candidate);
+    if (candidate == "." || candidate == "..")
+      continue;
+    if (SameNameIgnoringCase(candidate, name) && (!best || candidate < *best))
+      best = std::string(candidate);
   }
   ::closedir(listing);
   return best;
@@ -111,7 +122,8 @@ bool SameFile(std::string_view dos_a, std::string_view dos_b) {
 }
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
+  if (a.size() != b.size())
+    return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (std::tolower(static_cast<unsigned char>(a[i])) !=
         std::tolower(static_cast<unsigned char>(b[i]))) {
@@ -130,7 +142,8 @@ std::string FoldedName(std::string_view name) {
 std::optional<fs::path> DriveRoot(char letter) {
   letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   std::string variable = std::string("DOS_DRIVE_") + letter;
-  if (const char* value = std::getenv(variable.c_str()); value && *value) return NormalRoot(value);
+  if (const char* value = std::getenv(variable.c_str()); value && *value)
+    return NormalRoot(value);
   if (letter == 'C') {
     const char* root = std::getenv("DOS_ROOT");
     return NormalRoot(root && *root ? root : "/");
@@ -139,7 +152,8 @@ std::optional<fs::path> DriveRoot(char letter) {
 }
 
 std::optional<fs::path> HostPath(std::string_view dos_path) {
-  if (!dos_path.empty() && dos_path[0] == '/') return fs::path(dos_path);
+  if (!dos_path.empty() && dos_path[0] == '/')
+    return fs::path(dos_path);
 
   fs::path cwd = CurrentHostDir();
   char drive = CurrentDrive(cwd);
@@ -149,7 +163,8 @@ std::optional<fs::path> HostPath(std::string_view dos_path) {
     dos_path.remove_prefix(2);
   }
   auto root = DriveRoot(drive);
-  if (!root) return std::nullopt;
+  if (!root)
+    return std::nullopt;
 
   bool from_root = !dos_path.empty() && IsSeparator(dos_path[0]);
   bool cwd_on_drive = IsWithin(cwd, *root);
@@ -159,13 +174,16 @@ std::optional<fs::path> HostPath(std::string_view dos_path) {
 
   std::vector<std::string> below_floor;  // components between floor and the result
   for (const auto& part : base.lexically_relative(floor)) {
-    if (part != "." && !part.empty()) below_floor.push_back(part.string());
+    if (part != "." && !part.empty())
+      below_floor.push_back(part.string());
   }
   bool exists_so_far = true;
   for (const std::string& part : SplitComponents(dos_path)) {
-    if (part == ".") continue;
+    if (part == ".")
+      continue;
     if (part == "..") {
-      if (!below_floor.empty()) below_floor.pop_back();
+      if (!below_floor.empty())
+        below_floor.pop_back();
       continue;
     }
     if (exists_so_far) {
@@ -189,10 +207,12 @@ std::string CurrentDosDir() {
   fs::path cwd = CurrentHostDir();
   char drive = CurrentDrive(cwd);
   auto root = DriveRoot(drive);
-  if (!root || !IsWithin(cwd, *root)) return cwd.string();
+  if (!root || !IsWithin(cwd, *root))
+    return cwd.string();
   std::string dos{drive, ':'};
   fs::path relative = cwd.lexically_relative(*root);
-  if (relative.empty() || relative == ".") return dos + "\\";
+  if (relative.empty() || relative == ".")
+    return dos + "\\";
   for (const auto& part : relative) {
     dos.push_back('\\');
     dos.append(part.string());
@@ -201,9 +221,11 @@ std::string CurrentDosDir() {
 }
 
 bool ChangeDir(std::string_view dos_path) {
-  if (dos_path.empty()) return false;
+  if (dos_path.empty())
+    return false;
   auto host = HostPath(dos_path);
-  if (!host) return false;
+  if (!host)
+    return false;
   return ::chdir(host->c_str()) == 0;
 }
 

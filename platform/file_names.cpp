@@ -17,7 +17,8 @@ namespace platform {
 
 void EraseFile(std::string_view dos_path) {
   auto host = HostPath(dos_path);
-  if (!host) throw RunTimeError{kPathNotFound, "erase " + std::string(dos_path)};
+  if (!host)
+    throw RunTimeError{kPathNotFound, "erase " + std::string(dos_path)};
   struct stat st {};
   if (::lstat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     throw RunTimeError{kAccessDenied, "erase " + std::string(dos_path)};
@@ -31,14 +32,17 @@ void RenameFile(std::string_view from, std::string_view to) {
   auto host_from = HostPath(from);
   auto host_to = HostPath(to);
   std::string place = std::string(from) + " to " + std::string(to);
-  if (!host_from || !host_to) throw RunTimeError{kPathNotFound, "rename " + place};
+  if (!host_from || !host_to)
+    throw RunTimeError{kPathNotFound, "rename " + place};
   if (::renameat2(AT_FDCWD, host_from->c_str(), AT_FDCWD, host_to->c_str(), RENAME_NOREPLACE) !=
       0) {
     int error = errno;
     if (error == EINVAL || error == ENOSYS) {
       // A file system without the no-replace flag: test first, as DOS would refuse.
-      if (::access(host_to->c_str(), F_OK) == 0) throw RunTimeError{kAccessDenied, "rename " + place};
-      if (::rename(host_from->c_str(), host_to->c_str()) == 0) return;
+      if (::access(host_to->c_str(), F_OK) == 0)
+        throw RunTimeError{kAccessDenied, "rename " + place};
+      if (::rename(host_from->c_str(), host_to->c_str()) == 0)
+        return;
       error = errno;
     }
     ThrowFromErrno(error, "rename", place, host_from->string());
@@ -47,7 +51,8 @@ void RenameFile(std::string_view from, std::string_view to) {
 
 bool FileExists(std::string_view dos_path) {
   int fd = OpenMapped(dos_path, O_RDONLY, nullptr);
-  if (fd < 0) return false;
+  if (fd < 0)
+    return false;
   ::close(fd);
   return true;
 }
@@ -60,7 +65,8 @@ bool NameExists(std::string_view dos_path) {
 
 void SyncDirectory(const fs::path& host_dir) {
   int fd = ::open(host_dir.empty() ? "." : host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0)
+    return;
   if (::fsync(fd) != 0 && errno != EINVAL) {
     int error = errno;
     ::close(fd);

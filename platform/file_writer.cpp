@@ -20,9 +20,12 @@ void WriteAll(int fd, const char* data, size_t size, const std::string& name,
               const fs::path& host) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowFromErrno(errno, "write", name, host.string(), true);
-    if (n == 0) ThrowFromErrno(ENOSPC, "write", name, host.string(), true);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      ThrowFromErrno(errno, "write", name, host.string(), true);
+    if (n == 0)
+      ThrowFromErrno(ENOSPC, "write", name, host.string(), true);
     data += n;
     size -= static_cast<size_t>(n);
   }
@@ -30,9 +33,13 @@ void WriteAll(int fd, const char* data, size_t size, const std::string& name,
 
 }  // namespace
 
-FileWriter::~FileWriter() { Abandon(); }
+FileWriter::~FileWriter() {
+  Abandon();
+}
 
-FileWriter::FileWriter(FileWriter&& other) noexcept { *this = std::move(other); }
+FileWriter::FileWriter(FileWriter&& other) noexcept {
+  *this = std::move(other);
+}
 
 FileWriter& FileWriter::operator=(FileWriter&& other) noexcept {
   if (this != &other) {
@@ -120,7 +127,8 @@ void FileWriter::Adopt(int fd, std::string name, fs::path host) {
 }
 
 void FileWriter::Write(std::string_view bytes) {
-  if (fd_ < 0) throw RunTimeError{kFileNotOpen, "write " + name_};
+  if (fd_ < 0)
+    throw RunTimeError{kFileNotOpen, "write " + name_};
   // A piece as large as the buffer goes out as it is, without a copy.
   if (buffer_.empty() && bytes.size() >= kWriteFlushAt) {
     WriteAll(fd_, bytes.data(), bytes.size(), name_, host_);
@@ -128,7 +136,8 @@ void FileWriter::Write(std::string_view bytes) {
     return;
   }
   buffer_.append(bytes);
-  if (buffer_.size() >= kWriteFlushAt) Flush();
+  if (buffer_.size() >= kWriteFlushAt)
+    Flush();
 }
 
 void FileWriter::WriteLine(std::string_view text) {
@@ -137,7 +146,8 @@ void FileWriter::WriteLine(std::string_view text) {
 }
 
 void FileWriter::Flush() {
-  if (fd_ < 0) return;
+  if (fd_ < 0)
+    return;
   std::string pending;
   pending.swap(buffer_);
   WriteAll(fd_, pending.data(), pending.size(), name_, host_);
@@ -161,15 +171,19 @@ void FileWriter::CutToWritten() {
 }
 
 void FileWriter::Close() {
-  if (fd_ < 0) return;
+  if (fd_ < 0)
+    return;
   Flush();
-  if (cut_at_close_) CutToWritten();
+  if (cut_at_close_)
+    CutToWritten();
   int fd = std::exchange(fd_, -1);
-  if (::close(fd) != 0 && errno != EINTR) ThrowFromErrno(errno, "close", name_, host_.string(), true);
+  if (::close(fd) != 0 && errno != EINTR)
+    ThrowFromErrno(errno, "close", name_, host_.string(), true);
 }
 
 void FileWriter::Abandon() {
-  if (fd_ < 0) return;
+  if (fd_ < 0)
+    return;
   try {
     Flush();
   } catch (const RunTimeError&) {
@@ -177,7 +191,8 @@ void FileWriter::Abandon() {
   }
   // What was written stays, but never a tail of the old content behind it. The caller
   // is leaving through an error already: a failing cut is not reported on top of it.
-  if (cut_at_close_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0) errno = 0;
+  if (cut_at_close_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0)
+    errno = 0;
   ::close(std::exchange(fd_, -1));
 }
 

@@ -25,7 +25,8 @@ int OpenHost(int dir_fd, const char* host, int flags, bool* is_regular) {
       errno = EACCES;  // DOS cannot open a directory as a file
       return -1;
     }
-    if (is_regular) *is_regular = known && S_ISREG(st.st_mode);
+    if (is_regular)
+      *is_regular = known && S_ISREG(st.st_mode);
   }
   return fd;
 }
@@ -36,7 +37,8 @@ int OpenMapped(std::string_view dos_path, int flags, fs::path* host_out, bool* i
     errno = ENOTDIR;  // a drive without a root: path not found
     return -1;
   }
-  if (host_out) *host_out = *host;
+  if (host_out)
+    *host_out = *host;
   return OpenHost(AT_FDCWD, host->c_str(), flags, is_regular);
 }
 

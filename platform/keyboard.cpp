@@ -35,28 +35,34 @@ bool handlers_installed = false;
 // (with the run's temporaries removed, whichever handler was installed first) and on a
 // crash.
 void InstallRestoreHandlers() {
-  if (handlers_installed) return;
+  if (handlers_installed)
+    return;
   handlers_installed = true;
   RestoreOnExitAndSignals(RestoreKeyboard);
 }
 
 void EnterRawMode() {
-  if (raw_active || !InputIsTerminal()) return;
-  if (tcgetattr(STDIN_FILENO, &saved_mode) != 0) return;
+  if (raw_active || !InputIsTerminal())
+    return;
+  if (tcgetattr(STDIN_FILENO, &saved_mode) != 0)
+    return;
   InstallRestoreHandlers();
   struct termios raw = saved_mode;
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0) raw_active = 1;
+  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0)
+    raw_active = 1;
 }
 
 bool FillInput() {
   InputBuffer& in = Input();
-  if (in.ended) return false;
+  if (in.ended)
+    return false;
   while (true) {
     ssize_t n = ::read(STDIN_FILENO, in.data, sizeof in.data);
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR)
+      continue;
     if (n <= 0) {
       in.ended = true;
       return false;
@@ -69,13 +75,16 @@ bool FillInput() {
 
 std::optional<char> NextChar() {
   InputBuffer& in = Input();
-  if (in.start == in.end && !FillInput()) return std::nullopt;
+  if (in.start == in.end && !FillInput())
+    return std::nullopt;
   return in.data[in.start++];
 }
 
 }  // namespace
 
-bool InputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool InputIsTerminal() {
+  return ::isatty(STDIN_FILENO) == 1;
+}
 
 void RestoreKeyboard() {
   if (raw_active) {
@@ -91,11 +100,15 @@ std::optional<std::string> ReadTypedLine(size_t width) {
   bool any = false;
   while (auto c = NextChar()) {
     any = true;
-    if (*c == '\n') break;
-    if (line.size() < width) line.push_back(*c);
+    if (*c == '\n')
+      break;
+    if (line.size() < width)
+      line.push_back(*c);
   }
-  if (!any) return std::nullopt;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!any)
+    return std::nullopt;
+  if (!line.empty() && line.back() == '\r')
+    line.pop_back();
   return line;
 }
 
@@ -104,14 +117,17 @@ std::optional<unsigned char> ReadKey() {
   EnterRawMode();
   auto c = NextChar();
   RestoreKeyboard();
-  if (!c) return std::nullopt;
+  if (!c)
+    return std::nullopt;
   return static_cast<unsigned char>(*c);
 }
 
 bool KeyWaiting() {
   InputBuffer& in = Input();
-  if (in.start < in.end) return true;
-  if (in.ended) return false;
+  if (in.start < in.end)
+    return true;
+  if (in.ended)
+    return false;
   struct pollfd p = {STDIN_FILENO, POLLIN, 0};
   return ::poll(&p, 1, 0) > 0;
 }

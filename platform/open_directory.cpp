@@ -18,7 +18,8 @@ OpenDirectory::OpenDirectory(const fs::path& host_dir)
 }
 
 OpenDirectory::~OpenDirectory() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0)
+    ::close(fd_);
 }
 
 }  // namespace platform

@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 namespace platform {
 namespace {
 
-bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+bool ProcessIsGone(pid_t pid) {
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
 
 // Removes the temporaries ".<name>.<pid>.tmp" of runs that no longer live.
 void RemoveStaleTemporaries(const fs::path& target) {
@@ -29,15 +31,19 @@ void RemoveStaleTemporaries(const fs::path& target) {
   for (auto it = fs::directory_iterator(target.parent_path(), ec);
        !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::string name = it->path().filename().string();
-    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0) continue;
-    if (name.compare(name.size() - 4, 4, ".tmp") != 0) continue;
+    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    if (name.compare(name.size() - 4, 4, ".tmp") != 0)
+      continue;
     std::string pid_text = name.substr(prefix.size(), name.size() - prefix.size() - 4);
-    if (pid_text.empty() || pid_text.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (pid_text.empty() || pid_text.find_first_not_of("0123456789") != std::string::npos)
+      continue;
     // A number too large for a process id is no temporary of ours: leave the file alone
     // rather than end the run over it.
     pid_t pid = 0;
     const char* end = pid_text.data() + pid_text.size();
-    if (std::from_chars(pid_text.data(), end, pid).ptr != end) continue;
+    if (std::from_chars(pid_text.data(), end, pid).ptr != end)
+      continue;
     if (ProcessIsGone(pid)) {
       std::error_code ignored;
       fs::remove(it->path(), ignored);
@@ -50,14 +56,17 @@ void RemoveStaleTemporaries(const fs::path& target) {
 fs::path RealTarget(const fs::path& host) {
   std::error_code ec;
   fs::path target = fs::absolute(host, ec);
-  if (fs::is_symlink(target, ec)) target = fs::weakly_canonical(target, ec);
+  if (fs::is_symlink(target, ec))
+    target = fs::weakly_canonical(target, ec);
   return target;
 }
 
 // A device or a pipe holds no content to keep whole, and a rename would put a plain file
 // in its place (a link to /dev/null would replace /dev/null itself): such a target is
 // written straight.
-bool IsWrittenStraight(const struct stat& st) { return S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode); }
+bool IsWrittenStraight(const struct stat& st) {
+  return S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode);
+}
 
 // DOS does not rewrite a read-only file, and a rename would replace a file that the user
 // may not write only because the directory allows it: such a file is refused (EACCES).
@@ -72,7 +81,8 @@ bool MayRewrite(const fs::path& target) {
 
 ReplacementFile::ReplacementFile(std::string_view dos_path, Links links) : name_(dos_path) {
   auto host = HostPath(dos_path);
-  if (!host) throw RunTimeError{kPathNotFound, "create " + name_};
+  if (!host)
+    throw RunTimeError{kPathNotFound, "create " + name_};
   struct stat old {};
   bool exists;
   if (links == Links::kThisName) {
@@ -107,7 +117,8 @@ ReplacementFile::ReplacementFile(std::string_view dos_path, Links links) : name_
     ForgetTemporary(temporary_);
     ThrowFromErrno(error, "create", name_, temporary_.string(), true);
   }
-  if (exists) ::fchmod(fd, old.st_mode & 07777);
+  if (exists)
+    ::fchmod(fd, old.st_mode & 07777);
   writer_.Adopt(fd, name_, temporary_);
 }
 
@@ -116,14 +127,17 @@ void ReplacementFile::OpenStraight() {
   do {
     fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) ThrowFromErrno(errno, "create", name_, target_.string(), true);
+  if (fd < 0)
+    ThrowFromErrno(errno, "create", name_, target_.string(), true);
   writer_.Adopt(fd, name_, target_);
 }
 
 ReplacementFile::~ReplacementFile() {
-  if (committed_) return;
+  if (committed_)
+    return;
   writer_.Abandon();
-  if (temporary_.empty()) return;
+  if (temporary_.empty())
+    return;
   ::unlink(temporary_.c_str());
   ForgetTemporary(temporary_);
 }
@@ -149,7 +163,8 @@ void ReplacementFile::Commit() {
 
 NamedTemporary::NamedTemporary(std::string_view dos_path) : name_(dos_path) {
   auto host = HostPath(dos_path);
-  if (!host) throw RunTimeError{kPathNotFound, "create " + name_};
+  if (!host)
+    throw RunTimeError{kPathNotFound, "create " + name_};
   std::error_code ec;
   host_ = fs::absolute(*host, ec);
   RemoveLeftover();
@@ -171,15 +186,18 @@ NamedTemporary::NamedTemporary(std::string_view dos_path) : name_(dos_path) {
 }
 
 NamedTemporary::~NamedTemporary() {
-  if (moved_) return;
+  if (moved_)
+    return;
   writer_.Abandon();
-  if (IsStillOurs()) ::unlink(host_.c_str());
+  if (IsStillOurs())
+    ::unlink(host_.c_str());
   ForgetTemporary(host_);
 }
 
 void NamedTemporary::RemoveLeftover() const {
   struct stat st {};
-  if (::lstat(host_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(host_.c_str());
+  if (::lstat(host_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    ::unlink(host_.c_str());
 }
 
 bool NamedTemporary::IsStillOurs() const {
@@ -188,7 +206,8 @@ bool NamedTemporary::IsStillOurs() const {
 }
 
 void NamedTemporary::Close() {
-  if (!writer_.IsOpen()) return;
+  if (!writer_.IsOpen())
+    return;
   writer_.Sync();
   writer_.Close();
 }
@@ -207,7 +226,8 @@ void MoveOver(std::string_view from, std::string_view to) {
   auto host_from = HostPath(from);
   auto host_to = HostPath(to);
   std::string place = std::string(from) + " to " + std::string(to);
-  if (!host_from || !host_to) throw RunTimeError{kPathNotFound, "rename " + place};
+  if (!host_from || !host_to)
+    throw RunTimeError{kPathNotFound, "rename " + place};
   fs::path target = RealTarget(*host_to);
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
@@ -215,17 +235,20 @@ void MoveOver(std::string_view from, std::string_view to) {
     ThrowFromErrno(EACCES, "rename", place, target.string(), true);
   }
   if (!exists || !IsWrittenStraight(old)) {
-    if (exists) ::chmod(host_from->c_str(), old.st_mode & 07777);
+    if (exists)
+      ::chmod(host_from->c_str(), old.st_mode & 07777);
     if (::rename(host_from->c_str(), target.c_str()) == 0) {
       SyncDirectory(target.parent_path());
       return;
     }
-    if (errno != EXDEV) ThrowFromErrno(errno, "rename", place, host_from->string());
+    if (errno != EXDEV)
+      ThrowFromErrno(errno, "rename", place, host_from->string());
   }
   // Across file systems, or into a device: the content goes through a replacement, which
   // keeps the old file whole until it is complete (and writes a device straight).
   ByteReader source;
-  if (!source.Open(from)) ThrowFromErrno(source.error(), "open", std::string(from), host_from->string());
+  if (!source.Open(from))
+    ThrowFromErrno(source.error(), "open", std::string(from), host_from->string());
   ReplacementFile replacement(target.string());
   std::vector<char> chunk(1 << 16);
   while (size_t n = source.Read(chunk.data(), chunk.size())) {

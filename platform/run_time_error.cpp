@@ -22,7 +22,8 @@ int DosErrorFromErrno(int error_number, const std::string& host_path, bool writi
       // DOS tells a missing file from a missing directory on the way to it.
       std::error_code ec;
       std::filesystem::path parent = std::filesystem::path(host_path).parent_path();
-      if (parent.empty() || std::filesystem::is_directory(parent, ec)) return kFileNotFound;
+      if (parent.empty() || std::filesystem::is_directory(parent, ec))
+        return kFileNotFound;
       return kPathNotFound;
     }
     case ENOTDIR:
@@ -52,7 +53,8 @@ bool IsSet(const char* variable) {
 }  // namespace
 
 bool NamesDriveCRoot(std::string_view dos_path) {
-  if (dos_path.starts_with('\\')) return true;
+  if (dos_path.starts_with('\\'))
+    return true;
   return dos_path.size() >= 2 && (dos_path[0] == 'c' || dos_path[0] == 'C') && dos_path[1] == ':';
 }
 
@@ -89,15 +91,17 @@ std::string RunTimeErrorReport(const RunTimeError& error) {
   report += ".";
   bool not_found = error.number == kFileNotFound || error.number == kPathNotFound;
   if (not_found && error.from_drive_c_root && !IsSet("DOS_ROOT") && !IsSet("DOS_DRIVE_C")) {
-    report += "\nDOS_ROOT is not set, so C:\\ is /; set it to the directory that stands for "
-              "drive C.";
+    report +=
+        "\nDOS_ROOT is not set, so C:\\ is /; set it to the directory that stands for "
+        "drive C.";
   }
   return report;
 }
 
 std::string VersionLine(const ProgramInfo& info) {
   std::string line = std::string(info.name) + " (QVX station utilities) " QVX_SUITE_VERSION;
-  if (!info.own_version.empty()) line += ", " + std::string(info.own_version);
+  if (!info.own_version.empty())
+    line += ", " + std::string(info.own_version);
   return line;
 }
 
@@ -107,7 +111,8 @@ namespace {
 // file it opens, and its keyboard reads would then take their answers from that file (and
 // move its read position). /dev/null in its place reads as an input that has ended.
 void OccupyClosedStandardInput() {
-  if (::fcntl(STDIN_FILENO, F_GETFD) >= 0 || errno != EBADF) return;
+  if (::fcntl(STDIN_FILENO, F_GETFD) >= 0 || errno != EBADF)
+    return;
   int fd = ::open("/dev/null", O_RDONLY);
   if (fd > STDIN_FILENO) {
     ::dup2(fd, STDIN_FILENO);
@@ -119,7 +124,8 @@ void OccupyClosedStandardInput() {
 // parameter: everywhere else these words are whatever the program takes them for.
 std::optional<int> AnswerHelpOrVersion(const std::vector<std::string>& args,
                                        const ProgramInfo& info) {
-  if (args.empty()) return std::nullopt;
+  if (args.empty())
+    return std::nullopt;
   if (args[0] == "--help" || args[0] == "-h") {
     Console().Write(info.usage);
   } else if (args[0] == "--version") {
@@ -151,7 +157,8 @@ int RunBody(const std::vector<std::string>& args, const ProgramBody& body) {
   // (hourlvl's hour, a program's own 0 or 1) must not hide it from the batch file.
   if (!Console().Flush()) {
     ErrorConsole().Line("Runtime error 101 at write standard output.");
-    if (!ended_by_error) code = kWriteError;
+    if (!ended_by_error)
+      code = kWriteError;
   }
   return code;
 }
@@ -167,7 +174,8 @@ std::vector<std::string> Parameters(int argc, char** argv) {
 int RunProgram(int argc, char** argv, const ProgramInfo& info, const ProgramBody& body) {
   OccupyClosedStandardInput();
   return RunBody(Parameters(argc, argv), [&](const std::vector<std::string>& parameters) {
-    if (auto code = AnswerHelpOrVersion(parameters, info)) return *code;
+    if (auto code = AnswerHelpOrVersion(parameters, info))
+      return *code;
     return body(parameters);
   });
 }

@@ -19,9 +19,13 @@ constexpr char kCtrlZ = 0x1a;
 
 }  // namespace
 
-TextReader::~TextReader() { Close(); }
+TextReader::~TextReader() {
+  Close();
+}
 
-TextReader::TextReader(TextReader&& other) noexcept { *this = std::move(other); }
+TextReader::TextReader(TextReader&& other) noexcept {
+  *this = std::move(other);
+}
 
 TextReader& TextReader::operator=(TextReader&& other) noexcept {
   if (this != &other) {
@@ -65,7 +69,8 @@ bool TextReader::Opened(int fd) {
     return false;
   }
   error_ = 0;
-  if (!buffer_) buffer_ = std::make_unique<char[]>(kReadBufferSize);
+  if (!buffer_)
+    buffer_ = std::make_unique<char[]>(kReadBufferSize);
   start_ = end_ = 0;
   ended_ = false;
   ctrl_z_inside_ = false;
@@ -85,9 +90,11 @@ TextReader TextReader::OpenOrThrow(std::string_view dos_path) {
 
 TextReader TextReader::OpenOrCreate(std::string_view dos_path, std::string_view initial_text,
                                     bool* created) {
-  if (created) *created = false;
+  if (created)
+    *created = false;
   TextReader reader;
-  if (reader.Open(dos_path)) return reader;
+  if (reader.Open(dos_path))
+    return reader;
   if (reader.error() == ENOENT) {
     FileWriter fresh;
     if (fresh.Open(dos_path, FileWriter::Mode::kCreateNew)) {
@@ -99,29 +106,36 @@ TextReader TextReader::OpenOrCreate(std::string_view dos_path, std::string_view 
         ::unlink(fresh.host_path().c_str());
         throw;
       }
-      if (created) *created = true;
+      if (created)
+        *created = true;
     } else if (fresh.error() != EEXIST) {
       ThrowFromErrno(fresh.error(), "create", std::string(dos_path), HostText(dos_path), true);
     }
     // Created now, or by another run a moment ago; a link that leads nowhere stays
     // missing and is reported so.
-    if (reader.Open(dos_path)) return reader;
+    if (reader.Open(dos_path))
+      return reader;
   }
   ThrowFromErrno(reader.error(), "open", std::string(dos_path), HostText(dos_path));
 }
 
 void TextReader::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0)
+    ::close(fd_);
   fd_ = -1;
 }
 
 bool TextReader::Fill() {
-  if (ended_ || fd_ < 0) return false;
-  if (keep_ctrl_z_inside_) return FillKeepingCtrlZ();
+  if (ended_ || fd_ < 0)
+    return false;
+  if (keep_ctrl_z_inside_)
+    return FillKeepingCtrlZ();
   while (true) {
     ssize_t n = ::read(fd_, buffer_.get(), kReadBufferSize);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowFromErrno(errno, "read", name_, name_);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      ThrowFromErrno(errno, "read", name_, name_);
     start_ = 0;
     end_ = static_cast<size_t>(n);
     if (n == 0) {
@@ -130,7 +144,8 @@ bool TextReader::Fill() {
     }
     // A plain file gives less than was asked for only at its end: the read that would
     // return nothing is spared (for a tree of small messages, one call in five).
-    if (regular_ && static_cast<size_t>(n) < kReadBufferSize) ended_ = true;
+    if (regular_ && static_cast<size_t>(n) < kReadBufferSize)
+      ended_ = true;
     if (const void* ctrl_z = std::memchr(buffer_.get(), kCtrlZ, end_)) {
       end_ = static_cast<size_t>(static_cast<const char*>(ctrl_z) - buffer_.get());
       ended_ = true;
@@ -147,12 +162,15 @@ bool TextReader::FillKeepingCtrlZ() {
   std::memset(buffer_.get(), kCtrlZ, held);
   while (true) {
     ssize_t n = ::read(fd_, buffer_.get() + held, kReadBufferSize - held);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowFromErrno(errno, "read", name_, name_);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      ThrowFromErrno(errno, "read", name_, name_);
     start_ = end_ = 0;
     if (n == 0) {
       ended_ = true;
-      if (held > 0) ctrl_z_ = true;
+      if (held > 0)
+        ctrl_z_ = true;
       return false;
     }
     size_t filled = held + static_cast<size_t>(n);
@@ -163,16 +181,19 @@ bool TextReader::FillKeepingCtrlZ() {
       continue;
     }
     // A block of nothing but Ctrl-Zs is given as text: no end mark is that long.
-    if (data_end == 0) data_end = filled;
+    if (data_end == 0)
+      data_end = filled;
     held_ctrl_z_ = filled - data_end;
     end_ = data_end;
-    if (std::memchr(buffer_.get(), kCtrlZ, end_)) ctrl_z_inside_ = true;
+    if (std::memchr(buffer_.get(), kCtrlZ, end_))
+      ctrl_z_inside_ = true;
     return true;
   }
 }
 
 int TextReader::PeekByte() {
-  if (start_ == end_ && !Fill()) return -1;
+  if (start_ == end_ && !Fill())
+    return -1;
   return static_cast<unsigned char>(buffer_[start_]);
 }
 
@@ -188,8 +209,10 @@ void TextReader::ReadLine(std::string& line, size_t width) {
     size_t available = end_ - start_;
     const char* newline = static_cast<const char*>(std::memchr(data, '\n', available));
     size_t segment = newline ? static_cast<size_t>(newline - data) : available;
-    if (line.size() < keep) line.append(data, std::min(segment, keep - line.size()));
-    if (segment > 0) last = data[segment - 1];
+    if (line.size() < keep)
+      line.append(data, std::min(segment, keep - line.size()));
+    if (segment > 0)
+      last = data[segment - 1];
     raw_length += segment;
     if (newline) {
       start_ += segment + 1;
@@ -198,9 +221,11 @@ void TextReader::ReadLine(std::string& line, size_t width) {
     }
     start_ = end_;
   }
-  if (ctrl_z_ && start_ == end_) last_line_ended_ = true;
+  if (ctrl_z_ && start_ == end_)
+    last_line_ended_ = true;
   size_t length = raw_length;
-  if (length > 0 && last == '\r') --length;
+  if (length > 0 && last == '\r')
+    --length;
   line.resize(std::min(length, width));
 }
 
@@ -218,7 +243,8 @@ void TextReader::SkipLine() {
 std::int32_t TextReader::ReadNumber() {
   int c;
   while ((c = PeekByte()) >= 0 && c <= ' ') ++start_;
-  if (c < 0) return 0;
+  if (c < 0)
+    return 0;
   std::string token;
   while ((c = PeekByte()) > ' ') {
     token.push_back(static_cast<char>(c));
@@ -230,16 +256,19 @@ std::int32_t TextReader::ReadNumber() {
     negative = token[0] == '-';
     i = 1;
   }
-  if (i == token.size()) throw RunTimeError{kInvalidNumber, "read number " + name_};
+  if (i == token.size())
+    throw RunTimeError{kInvalidNumber, "read number " + name_};
   std::int64_t value = 0;
   for (; i < token.size(); ++i) {
-    if (token[i] < '0' || token[i] > '9') throw RunTimeError{kInvalidNumber, "read number " + name_};
+    if (token[i] < '0' || token[i] > '9')
+      throw RunTimeError{kInvalidNumber, "read number " + name_};
     value = value * 10 + (token[i] - '0');
     if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) {
       throw RunTimeError{kInvalidNumber, "read number " + name_};
     }
   }
-  if (negative) value = -value;
+  if (negative)
+    value = -value;
   if (value > std::numeric_limits<std::int32_t>::max()) {
     throw RunTimeError{kInvalidNumber, "read number " + name_};
   }
@@ -247,8 +276,10 @@ std::int32_t TextReader::ReadNumber() {
 }
 
 void TextReader::Rewind() {
-  if (fd_ < 0) return;
-  if (::lseek(fd_, 0, SEEK_SET) < 0) ThrowFromErrno(errno, "seek", name_, name_);
+  if (fd_ < 0)
+    return;
+  if (::lseek(fd_, 0, SEEK_SET) < 0)
+    ThrowFromErrno(errno, "seek", name_, name_);
   start_ = end_ = 0;
   ended_ = false;
   held_ctrl_z_ = 0;

@@ -64,7 +64,8 @@ class TextReader {
         size_t length = static_cast<size_t>(static_cast<const char*>(newline) - data);
         start_ += length + 1;
         last_line_ended_ = true;
-        if (length > 0 && data[length - 1] == '\r') --length;
+        if (length > 0 && data[length - 1] == '\r')
+          --length;
         return std::string_view(data, length < width ? length : width);
       }
     }
@@ -97,7 +98,7 @@ class TextReader {
   bool Fill();
   bool FillKeepingCtrlZ();
   bool Opened(int fd);  // takes the result of an open
-  int PeekByte();  // -1 at the end of the text (end of data or Ctrl-Z)
+  int PeekByte();       // -1 at the end of the text (end of data or Ctrl-Z)
 
   int fd_ = -1;
   int error_ = 0;

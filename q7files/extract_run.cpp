@@ -59,10 +59,10 @@ class Extractor {
     if (!visit.ListFiles(files_))
       return;
     SelfCopyCheck self_copy(visit.dir().host_path());
-    readers_.ForEach(visit.dir(), files_, [this, &self_copy](const std::string& name,
-                                                    const MessageOutcome& outcome) {
-      HandleMessage(name, outcome, self_copy);
-    });
+    readers_.ForEach(visit.dir(), files_,
+                     [this, &self_copy](const std::string& name, const MessageOutcome& outcome) {
+                       HandleMessage(name, outcome, self_copy);
+                     });
   }
 
   void End() {

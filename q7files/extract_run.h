@@ -11,8 +11,7 @@ namespace q7files {
 inline constexpr std::string_view kBackupDir = "\\msys\\mail.bak";
 inline constexpr std::string_view kBackupPrefix = "\\MSYS\\MAIL.BAK\\";
 // What the progress line shows before "cd" and the directory's path.
-inline constexpr std::string_view kProgressLead =
-    "********************************************** ";
+inline constexpr std::string_view kProgressLead = "********************************************** ";
 
 // The six lines of the credits notice.
 extern const std::vector<std::string_view> kCredits;

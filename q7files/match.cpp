@@ -16,8 +16,7 @@ bool IsAny(std::string_view value) {
 
 // The value in capitals: as the selection line holds it, or made here for a line that was
 // put together by hand.
-std::string_view Capitals(std::string_view value, std::string_view upper_value,
-                          std::string& made) {
+std::string_view Capitals(std::string_view value, std::string_view upper_value, std::string& made) {
   if (!IsAny(upper_value) || IsAny(value))
     return upper_value;
   UpperAsciiInto(value, made);
@@ -62,8 +61,7 @@ void MessageMatcher::Report(std::string_view label, std::string_view value) {
 }
 
 // One of the fields compared exactly: Type, To, From, At.
-bool MessageMatcher::Field(std::string_view value, std::string_view field,
-                           std::string_view label) {
+bool MessageMatcher::Field(std::string_view value, std::string_view field, std::string_view label) {
   if (IsAny(value))
     return true;
   if (!FieldMatches(value, field))
@@ -99,8 +97,7 @@ bool MessageMatcher::Text(const SelectionLine& selection) {
 }
 
 std::optional<size_t> MessageMatcher::Match(const StoredMessage& message,
-                                            std::string_view file_name,
-                                            const ReportSink& report) {
+                                            std::string_view file_name, const ReportSink& report) {
   message_ = &message;
   file_name_ = file_name;
   report_ = &report;

@@ -16,7 +16,8 @@ struct SectionFiles {
 };
 
 // The list files of the section held in `dir` (the current directory), named after the
-// section's directory as it stands on the disk, in that directory. An existing list whose name differs only in case
+// section's directory as it stands on the disk, in that directory. An existing list whose name
+// differs only in case
 // ("NEWS.LST") is the section's list.
 SectionFiles FilesOfSection(const platform::OpenDirectory& dir);
 

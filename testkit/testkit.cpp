@@ -1,8 +1,8 @@
 #include "testkit/testkit.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -26,7 +26,8 @@ ScratchDir::ScratchDir() {
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qvxtest.XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
-  if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
+  if (!mkdtemp(buffer.data()))
+    throw std::runtime_error("mkdtemp failed");
   path_ = buffer.data();
 }
 
@@ -35,21 +36,25 @@ ScratchDir::~ScratchDir() {
   // Tests may leave directories without write permission behind.
   for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
-    if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    if (it->is_directory(ec))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
   fs::remove_all(path_, ec);
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
-  if (path.has_parent_path()) fs::create_directories(path.parent_path());
+  if (path.has_parent_path())
+    fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << bytes;
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  if (!out)
+    throw std::runtime_error("cannot write " + path.string());
 }
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
+  if (!in)
+    throw std::runtime_error("cannot read " + path.string());
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
@@ -65,14 +70,16 @@ std::vector<std::string> DosLines(const std::string& text) {
   std::string current;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n') {
-      if (!current.empty() && current.back() == '\r') current.pop_back();
+      if (!current.empty() && current.back() == '\r')
+        current.pop_back();
       lines.push_back(current);
       current.clear();
     } else {
       current.push_back(text[i]);
     }
   }
-  if (!current.empty()) lines.push_back(current);
+  if (!current.empty())
+    lines.push_back(current);
   return lines;
 }
 
@@ -88,22 +95,33 @@ std::vector<std::string> Plus(std::vector<std::string> lines,
   return lines;
 }
 
-fs::path ProgramPath(const std::string& name) { return fs::path(QVX_BIN_DIR) / name; }
+fs::path ProgramPath(const std::string& name) {
+  return fs::path(QVX_BIN_DIR) / name;
+}
 
-fs::path SourcePath(const std::string& relative) { return fs::path(QVX_SOURCE_DIR) / relative; }
+fs::path SourcePath(const std::string& relative) {
+  return fs::path(QVX_SOURCE_DIR) / relative;
+}
 
-std::vector<std::string> RunResult::OutLines() const { return DosLines(out); }
+std::vector<std::string> RunResult::OutLines() const {
+  return DosLines(out);
+}
 
-std::vector<std::string> RunResult::ErrLines() const { return DosLines(err); }
+std::vector<std::string> RunResult::ErrLines() const {
+  return DosLines(err);
+}
 
 std::vector<std::string> RunResult::OutLinesAfter(size_t count) const {
   std::vector<std::string> lines = OutLines();
   EXPECT_GE(lines.size(), count) << out;
-  if (lines.size() < count) return {};
+  if (lines.size() < count)
+    return {};
   return {lines.begin() + static_cast<std::ptrdiff_t>(count), lines.end()};
 }
 
-bool HaveFakeTime() { return std::system("command -v faketime >/dev/null 2>&1") == 0; }
+bool HaveFakeTime() {
+  return std::system("command -v faketime >/dev/null 2>&1") == 0;
+}
 
 namespace {
 
@@ -127,7 +145,8 @@ std::vector<std::string> CommandLine(const RunSpec& run_spec) {
   std::string program = run_spec.program.find('/') == std::string::npos
                             ? ProgramPath(run_spec.program).string()
                             : run_spec.program;
-  if (const char* wrapper = std::getenv("QVX_RUN_WRAPPER"); run_spec.wrapped && wrapper && *wrapper) {
+  if (const char* wrapper = std::getenv("QVX_RUN_WRAPPER");
+      run_spec.wrapped && wrapper && *wrapper) {
     std::istringstream words(wrapper);
     for (std::string word; words >> word;) argv.push_back(word);
   }
@@ -169,7 +188,8 @@ struct Child {
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {static_cast<rlim_t>(*run_spec.file_size_limit),
                            static_cast<rlim_t>(*run_spec.file_size_limit)};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+      _exit(126);
   }
   if (run_spec.run_as) {
     auto id = static_cast<uid_t>(*run_spec.run_as);
@@ -177,10 +197,12 @@ struct Child {
       _exit(126);
     }
   }
-  if (!run_spec.cwd.empty() && chdir(run_spec.cwd.c_str()) != 0) _exit(126);
+  if (!run_spec.cwd.empty() && chdir(run_spec.cwd.c_str()) != 0)
+    _exit(126);
   for (const auto& name : run_spec.unset_env) unsetenv(name.c_str());
   // A fixed clock must not move the file dates that tests set and read back.
-  if (!run_spec.fake_time.empty()) setenv("NO_FAKE_STAT", "1", 1);
+  if (!run_spec.fake_time.empty())
+    setenv("NO_FAKE_STAT", "1", 1);
   for (const auto& [name, value] : run_spec.env) setenv(name.c_str(), value.c_str(), 1);
   std::vector<char*> c_argv;
   for (auto& a : argv) c_argv.push_back(a.data());
@@ -192,10 +214,13 @@ struct Child {
 Child Start(const RunSpec& run_spec) {
   std::vector<std::string> argv = CommandLine(run_spec);
   int in_pipe[2], out_pipe[2], err_pipe[2];
-  if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe");
+  if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe))
+    throw std::runtime_error("pipe");
   pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork");
-  if (pid == 0) BecomeTheRun(run_spec, argv, in_pipe, out_pipe, err_pipe);
+  if (pid < 0)
+    throw std::runtime_error("fork");
+  if (pid == 0)
+    BecomeTheRun(run_spec, argv, in_pipe, out_pipe, err_pipe);
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);
@@ -214,11 +239,13 @@ Child Start(const RunSpec& run_spec) {
 // session of its own, so that a wrapper and its program die together. A child that has
 // not yet made its session is killed alone.
 void Kill(pid_t pid) {
-  if (kill(-pid, SIGKILL) != 0) kill(pid, SIGKILL);
+  if (kill(-pid, SIGKILL) != 0)
+    kill(pid, SIGKILL);
 }
 
 void CloseFd(int& fd) {
-  if (fd >= 0) close(fd);
+  if (fd >= 0)
+    close(fd);
   fd = -1;
 }
 
@@ -226,9 +253,12 @@ void CloseFd(int& fd) {
 // longer reads.
 void WriteAvailable(int& fd, const std::string& input, size_t& written) {
   ssize_t n = write(fd, input.data() + written, input.size() - written);
-  if (n > 0) written += static_cast<size_t>(n);
-  if (n < 0 && errno != EAGAIN && errno != EINTR) written = input.size();
-  if (written == input.size()) CloseFd(fd);
+  if (n > 0)
+    written += static_cast<size_t>(n);
+  if (n < 0 && errno != EAGAIN && errno != EINTR)
+    written = input.size();
+  if (written == input.size())
+    CloseFd(fd);
 }
 
 // Feeds the input and collects standard output and error until the run has closed both.
@@ -243,9 +273,12 @@ bool Pump(Child& child, const RunSpec& run_spec, RunResult& result) {
   while (child.out_fd >= 0 || child.err_fd >= 0) {
     struct pollfd fds[3];
     int count = 0;
-    if (child.out_fd >= 0) fds[count++] = {child.out_fd, POLLIN, 0};
-    if (child.err_fd >= 0) fds[count++] = {child.err_fd, POLLIN, 0};
-    if (child.in_fd >= 0) fds[count++] = {child.in_fd, POLLOUT, 0};
+    if (child.out_fd >= 0)
+      fds[count++] = {child.out_fd, POLLIN, 0};
+    if (child.err_fd >= 0)
+      fds[count++] = {child.err_fd, POLLIN, 0};
+    if (child.in_fd >= 0)
+      fds[count++] = {child.in_fd, POLLOUT, 0};
     std::chrono::nanoseconds wait = std::chrono::milliseconds(200);
     if (run_spec.kill_after && !kill_sent) {
       wait = std::min(wait, started + *run_spec.kill_after - std::chrono::steady_clock::now());
@@ -262,9 +295,11 @@ bool Pump(Child& child, const RunSpec& run_spec, RunResult& result) {
       Kill(child.pid);
       return true;
     }
-    if (ready <= 0) continue;
+    if (ready <= 0)
+      continue;
     for (int i = 0; i < count; ++i) {
-      if (!fds[i].revents) continue;
+      if (!fds[i].revents)
+        continue;
       if (fds[i].fd == child.out_fd) {
         ReadAvailable(child.out_fd, result.out);
       } else if (fds[i].fd == child.err_fd) {
@@ -286,9 +321,12 @@ int Reap(Child& child, bool timed_out) {
   int status = 0;
   while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (timed_out) return -2;
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  if (timed_out)
+    return -2;
+  if (WIFEXITED(status))
+    return WEXITSTATUS(status);
+  if (WIFSIGNALED(status))
+    return 128 + WTERMSIG(status);
   return -1;
 }
 

@@ -43,25 +43,25 @@ std::filesystem::path ProgramPath(const std::string& name);
 std::filesystem::path SourcePath(const std::string& relative);
 
 struct RunSpec {
-  std::string program{};                        // a suite program's name, or a path
+  std::string program{};  // a suite program's name, or a path
   std::vector<std::string> args{};
-  std::filesystem::path cwd{};                  // empty: the test's current directory
-  std::optional<std::string> input{};           // standard input; empty: /dev/null
-  std::map<std::string, std::string> env{};     // set on top of the test's environment
-  std::vector<std::string> unset_env{};         // removed from it
-  std::string fake_time{};                      // e.g. "2026-03-10 09:59:00" (needs faketime)
+  std::filesystem::path cwd{};               // empty: the test's current directory
+  std::optional<std::string> input{};        // standard input; empty: /dev/null
+  std::map<std::string, std::string> env{};  // set on top of the test's environment
+  std::vector<std::string> unset_env{};      // removed from it
+  std::string fake_time{};                   // e.g. "2026-03-10 09:59:00" (needs faketime)
   int timeout_seconds = 60;
-  bool stdin_closed = false;                    // no standard input at all (when no `input`)
-  std::optional<unsigned> run_as{};             // user and group id (needs root); no groups
-  std::optional<long long> file_size_limit{};   // bytes; a longer write fails (SIGXFSZ ignored)
+  bool stdin_closed = false;                   // no standard input at all (when no `input`)
+  std::optional<unsigned> run_as{};            // user and group id (needs root); no groups
+  std::optional<long long> file_size_limit{};  // bytes; a longer write fails (SIGXFSZ ignored)
   std::optional<std::chrono::microseconds> kill_after{};  // SIGKILL once this has passed
-  bool wrapped = true;                          // false: not under QVX_RUN_WRAPPER
+  bool wrapped = true;                                    // false: not under QVX_RUN_WRAPPER
 };
 
 struct RunResult {
-  int exit_code = -1;       // 128 + signal number for a run ended by a signal
-  std::string out;          // standard output
-  std::string err;          // standard error
+  int exit_code = -1;                         // 128 + signal number for a run ended by a signal
+  std::string out;                            // standard output
+  std::string err;                            // standard error
   std::vector<std::string> OutLines() const;  // lines of `out`, without line ends
   std::vector<std::string> ErrLines() const;  // lines of `err`, without line ends
   // The lines of `out` after the first `count` (a program's credits notice, say); a

@@ -298,5 +298,4 @@ BodyEnd DecodeBody(const BodyDecoding& decoding) {
   return end;
 }
 
-
 }  // namespace z3k

@@ -52,5 +52,4 @@ struct BodyEnd {
 
 BodyEnd DecodeBody(const BodyDecoding& decoding);
 
-
 }  // namespace z3k

@@ -182,5 +182,4 @@ bool EncodeBody(const BodyEncoding& encoding) {
   return encoding.write(job.Finish(), 0);
 }
 
-
 }  // namespace z3k

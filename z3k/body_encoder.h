@@ -31,5 +31,4 @@ struct BodyEncoding {
 // Encodes the whole input; false when `write` stopped it.
 bool EncodeBody(const BodyEncoding& encoding);
 
-
 }  // namespace z3k

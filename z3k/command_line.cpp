@@ -2,11 +2,11 @@
 
 #include <limits>
 
+#include "platform/dos_path.h"
+#include "platform/text_file.h"
 #include "z3k/command_line_ui.h"
 #include "z3k/names.h"
 #include "z3k/operations.h"
-#include "platform/dos_path.h"
-#include "platform/text_file.h"
 
 namespace z3k {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "z3k/ui.h"
 #include "platform/console.h"
+#include "z3k/ui.h"
 
 namespace z3k {
 

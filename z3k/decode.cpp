@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/dos_path.h"
+#include "platform/station_lock.h"
 #include "z3k/base95.h"
 #include "z3k/block_pipeline.h"
 #include "z3k/body_decoder.h"
@@ -11,8 +13,6 @@
 #include "z3k/names.h"
 #include "z3k/operations.h"
 #include "z3k/output_file.h"
-#include "platform/dos_path.h"
-#include "platform/station_lock.h"
 
 namespace z3k {
 namespace {

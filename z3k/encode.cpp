@@ -8,14 +8,14 @@
 
 #include <string>
 
+#include "platform/clock.h"
+#include "platform/station_lock.h"
+#include "platform/text_file.h"
 #include "z3k/block_pipeline.h"
 #include "z3k/body_encoder.h"
 #include "z3k/names.h"
 #include "z3k/operations.h"
 #include "z3k/output_file.h"
-#include "platform/clock.h"
-#include "platform/station_lock.h"
-#include "platform/text_file.h"
 
 namespace z3k {
 namespace {

@@ -1,10 +1,10 @@
 // z3k: moves any file through text-only packet mail.
 #include <string>
 
+#include "platform/run_time_error.h"
 #include "z3k/command_line.h"
 #include "z3k/command_line_ui.h"
 #include "z3k/menu.h"
-#include "platform/run_time_error.h"
 
 int main(int argc, char** argv) {
   static const std::string usage =

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console.h"
+#include "platform/dos_path.h"
 #include "z3k/command_line_ui.h"
 #include "z3k/menu_ui.h"
 #include "z3k/names.h"
@@ -13,8 +15,6 @@
 #include "z3k/screen/pick_list.h"
 #include "z3k/screen/shell.h"
 #include "z3k/screen/terminal_backend.h"
-#include "platform/console.h"
-#include "platform/dos_path.h"
 
 namespace z3k {
 namespace {

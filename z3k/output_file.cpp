@@ -1,8 +1,8 @@
 #include "z3k/output_file.h"
 
-#include "z3k/names.h"
 #include "platform/dir_search.h"
 #include "platform/run_time_error.h"
+#include "z3k/names.h"
 
 namespace z3k {
 
@@ -11,8 +11,8 @@ bool ConfirmOverwrite(const RunState& state, Ui& ui) {
   platform::DirEntry entry;
   // A file that exists counts even when it cannot be read: it is still somebody's data.
   // So does a link, one that leads nowhere included, which the output replaces.
-  bool is_directory = platform::StatEntry(path, entry) &&
-                      (entry.attributes & platform::kAttrDirectory) != 0;
+  bool is_directory =
+      platform::StatEntry(path, entry) && (entry.attributes & platform::kAttrDirectory) != 0;
   bool exists = platform::NameExists(path) && !is_directory;
   if (!exists)
     return true;

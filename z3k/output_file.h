@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "z3k/run_state.h"
-#include "z3k/ui.h"
 #include "platform/station_lock.h"
 #include "platform/text_file.h"
+#include "z3k/run_state.h"
+#include "z3k/ui.h"
 
 namespace z3k {
 

@@ -15,8 +15,8 @@ struct RunState {
   std::string input_name;  // the file name part of the input path, upper-cased
   // The output directory, always ending with a separator; DOS paths upper-cased.
   std::string output_dir;
-  std::string output_name;  // the file that the running operation creates
-  std::string date_text;    // mm/dd/yy, set by encode and split
+  std::string output_name;     // the file that the running operation creates
+  std::string date_text;       // mm/dd/yy, set by encode and split
   bool replace_given = false;  // the command line answered the overwrite question
   std::string replace_answer = "N";
   bool size_given = false;  // the command line gave the split size

@@ -10,14 +10,14 @@
 #include <limits>
 #include <string>
 
-#include "z3k/line_buffer.h"
-#include "z3k/names.h"
-#include "z3k/operations.h"
-#include "z3k/output_file.h"
 #include "platform/clock.h"
 #include "platform/dir_search.h"
 #include "platform/dos_path.h"
 #include "platform/station_lock.h"
+#include "z3k/line_buffer.h"
+#include "z3k/names.h"
+#include "z3k/operations.h"
+#include "z3k/output_file.h"
 
 namespace z3k {
 namespace {

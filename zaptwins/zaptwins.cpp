@@ -34,7 +34,8 @@ void ShowHelp() {
 // whole: a Linux name longer than a DOS name must not be cut into the name of another
 // file.
 std::string InputName(const std::vector<std::string>& args) {
-  if (args.size() == 1) return args[0];
+  if (args.size() == 1)
+    return args[0];
   platform::Console().Line("Input file?");
   std::optional<std::string> typed = platform::ReadTypedLine(4096);
   return typed.value_or("");
@@ -74,7 +75,8 @@ int Run(const std::vector<std::string>& args) {
     return 0;
   }
   std::string name = InputName(args);
-  if (name.empty()) throw platform::RunTimeError{platform::kFileNotFound, "open (no input name)"};
+  if (name.empty())
+    throw platform::RunTimeError{platform::kFileNotFound, "open (no input name)"};
 
   // The temporary is made anew over a leftover of its name: as the input, it would be
   // gone before it was read.
@@ -97,7 +99,8 @@ int Run(const std::vector<std::string>& args) {
   // The kept lines take the input's place in one step, so that at every moment the input
   // name holds either the old lines or the new ones.
   kept.MoveOver(name);
-  platform::Console().Line(std::to_string(dropped) + " Match(es) found and deleted in " + name + ".");
+  platform::Console().Line(std::to_string(dropped) + " Match(es) found and deleted in " + name +
+                           ".");
   return 0;
 }
 

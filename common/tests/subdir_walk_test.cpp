@@ -135,8 +135,8 @@ TEST_F(SubdirWalkTest, MessageFilesArePlainVisibleFilesInSearchOrder) {
     };
     EXPECT_EQ(RunSubdirWalk(walk), 0);
   }
-  EXPECT_EQ(listed, (std::vector<std::vector<std::string>>{
-                        {"MSG03.DAT", "msg1.txt", "msg20.dat"}, {"MSG03.DAT", "msg20.dat"}}));
+  EXPECT_EQ(listed, (std::vector<std::vector<std::string>>{{"MSG03.DAT", "msg1.txt", "msg20.dat"},
+                                                           {"MSG03.DAT", "msg20.dat"}}));
 }
 
 }  // namespace

@@ -271,10 +271,10 @@ TEST_F(ConhistTest, StationConnectingWhileTheLogIsReadIsCountedOnce) {
   const Lines history = HistoryLines();
   EXPECT_EQ(history[0], "Sun Jun 30 23:59:00 2024");
   ASSERT_EQ(history.size(), 6u);
-  EXPECT_EQ(history[3], RecordLine("QX9AB ", {{29, 1}, {30, 1}}, {{8, 1}, {21, 1}},
-                                   {{1, 1}, {7, 1}}));
-  EXPECT_EQ(history[4], RecordLine("QM2XY ", {{29, 1}, {30, 1}}, {{22, 1}, {23, 1}},
-                                   {{1, 1}, {7, 1}}));
+  EXPECT_EQ(history[3],
+            RecordLine("QX9AB ", {{29, 1}, {30, 1}}, {{8, 1}, {21, 1}}, {{1, 1}, {7, 1}}));
+  EXPECT_EQ(history[4],
+            RecordLine("QM2XY ", {{29, 1}, {30, 1}}, {{22, 1}, {23, 1}}, {{1, 1}, {7, 1}}));
 }
 
 TEST_F(ConhistTest, FullTableTurnsNewStationsAwayAndSaysSo) {
@@ -407,8 +407,8 @@ TEST_F(ConhistTest, OutputOverTheLogOrTheHistoryIsRefused) {
   std::filesystem::create_symlink("msys.log", dir_ / "loglink");
   std::filesystem::create_hard_link(dir_ / "msys.log", dir_ / "hard.log");
   std::filesystem::create_symlink("mconhist.qvx", dir_ / "histlink");
-  for (const std::string output : {"msys.log", "MSYS.LOG", "./msys.log", "MConHist.qvx",
-                                   "loglink", "hard.log", "histlink"}) {
+  for (const std::string output :
+       {"msys.log", "MSYS.LOG", "./msys.log", "MConHist.qvx", "loglink", "hard.log", "histlink"}) {
     SCOPED_TRACE(output);
     testkit::RunResult result = Conhist({output});
     EXPECT_EQ(result.exit_code, 3);

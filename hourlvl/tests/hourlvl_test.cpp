@@ -5,7 +5,8 @@
 namespace {
 
 TEST(Hourlvl, ExitCodeIsTheHour) {
-  if (!testkit::HaveFakeTime()) GTEST_SKIP() << "faketime is not installed";
+  if (!testkit::HaveFakeTime())
+    GTEST_SKIP() << "faketime is not installed";
   struct Case {
     const char* time;
     const char* line;
@@ -29,13 +30,14 @@ TEST(Hourlvl, ExitCodeIsTheHour) {
 
 // A batch file must not take a failed write for an hour: 101 whatever the time.
 TEST(Hourlvl, OutputThatCannotBeWrittenEndsWith101) {
-  if (!testkit::HaveFakeTime()) GTEST_SKIP() << "faketime is not installed";
+  if (!testkit::HaveFakeTime())
+    GTEST_SKIP() << "faketime is not installed";
   for (const char* time : {"2026-12-20 00:30:00", "2026-12-20 05:10:00"}) {
-    auto run = testkit::Run({.program = "/bin/sh",
-                             .args = {"-c", "exec \"$0\" >/dev/full",
-                                      testkit::ProgramPath("hourlvl").string()},
-                             .env = {{"TZ", "UTC"}},
-                             .fake_time = time});
+    auto run = testkit::Run(
+        {.program = "/bin/sh",
+         .args = {"-c", "exec \"$0\" >/dev/full", testkit::ProgramPath("hourlvl").string()},
+         .env = {{"TZ", "UTC"}},
+         .fake_time = time});
     EXPECT_EQ(run.exit_code, 101) << time;
     EXPECT_EQ(run.err, "Runtime error 101 at write standard output.\n") << time;
   }

@@ -284,7 +284,7 @@ TEST_F(KqtrTest, OutputOverTheLogOrTheHistoryIsRefusedBeforeAnythingIsCreated) {
   std::filesystem::create_symlink("msys.log", dir_ / "loglink");
   std::filesystem::create_hard_link(dir_ / "msys.log", dir_ / "hard.log");
   std::filesystem::create_symlink("kqtrhist.qvx", dir_ / "histlink");
-  const std::vector<std::string> outputs = {"msys.log", "MSYS.LOG",     "./msys.log",  "loglink",
+  const std::vector<std::string> outputs = {"msys.log", "MSYS.LOG",     "./msys.log",   "loglink",
                                             "hard.log", "kqtrhist.qvx", "KQTRHIST.QVX", "histlink"};
   for (bool with_history : {false, true}) {
     std::filesystem::remove(dir_ / "kqtrhist.qvx");

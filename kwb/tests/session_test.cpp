@@ -62,7 +62,9 @@ class KwbSessionTest : public testing::Test {
     return result;
   }
 
-  static testkit::RunResult Session(const testkit::RunSpec& run_spec) { return testkit::Run(run_spec); }
+  static testkit::RunResult Session(const testkit::RunSpec& run_spec) {
+    return testkit::Run(run_spec);
+  }
 
   testkit::ScratchDir dir_;
 };

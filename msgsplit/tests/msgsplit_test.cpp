@@ -11,9 +11,9 @@ using testkit::ReadFile;
 namespace {
 
 const std::vector<std::string> kProgress = {
-    "Creating files........",      "Initializing bull file.", "Initializing sp file.",
-    "Reading in msglist.dat file", "Closing files.......",
-    "Thank you for using the QVX utilities!  73 de Kelv"};
+    "Creating files........", "Initializing bull file.",
+    "Initializing sp file.",  "Reading in msglist.dat file",
+    "Closing files.......",   "Thank you for using the QVX utilities!  73 de Kelv"};
 
 testkit::RunResult RunIn(const testkit::ScratchDir& dir) {
   return testkit::Run({.program = "msgsplit", .cwd = dir.path()});
@@ -38,7 +38,8 @@ TEST(Msgsplit, FirstRunThenSecondRunGrowsTheLists) {
   EXPECT_EQ(first.OutLines(), kProgress);
   EXPECT_EQ(ReadFile(dir / "msglist.bull"),
             DosText({"", "101 B$ ALL   WW", "1234567890123$ x", "103 B$ last"}));
-  EXPECT_EQ(ReadFile(dir / "msglist.sp"), DosText({"", "102 P  QK0QVX hello", "12345678901234$ y"}));
+  EXPECT_EQ(ReadFile(dir / "msglist.sp"),
+            DosText({"", "102 P  QK0QVX hello", "12345678901234$ y"}));
   EXPECT_FALSE(testkit::Exists(dir / "msglist.dat"));
   EXPECT_FALSE(testkit::Exists(dir / "msglist.bxx"));
   EXPECT_FALSE(testkit::Exists(dir / "msglist.sxx"));
@@ -47,14 +48,15 @@ TEST(Msgsplit, FirstRunThenSecondRunGrowsTheLists) {
   auto again = RunIn(dir);
   EXPECT_EQ(again.exit_code, 2);
   EXPECT_EQ(again.OutLines().front(), "Creating files........");
-  EXPECT_EQ(again.err, "Runtime error 2 at open msglist.dat (" + (dir / "msglist.dat").string() +
-                           ").\n");
+  EXPECT_EQ(again.err,
+            "Runtime error 2 at open msglist.dat (" + (dir / "msglist.dat").string() + ").\n");
 
   testkit::WriteFile(dir / "msglist.dat", DosText({"104 B$ more"}));
   EXPECT_EQ(RunIn(dir).exit_code, 0);
   EXPECT_EQ(ReadFile(dir / "msglist.bull"),
             DosText({"", "101 B$ ALL   WW", "1234567890123$ x", "103 B$ last", "104 B$ more"}));
-  EXPECT_EQ(ReadFile(dir / "msglist.sp"), DosText({"", "102 P  QK0QVX hello", "12345678901234$ y"}));
+  EXPECT_EQ(ReadFile(dir / "msglist.sp"),
+            DosText({"", "102 P  QK0QVX hello", "12345678901234$ y"}));
 }
 
 TEST(Msgsplit, EmptyMessageListAddsOneEmptyLineToSp) {

@@ -16,7 +16,7 @@ TEST(Cp437, Utf8Validity) {
       {"\xe2\x96\x91 shade", true},
       {"\xf0\x9f\x93\xa1", true},
       {"12345678\xb0", false},  // a code-page-437 byte after a run of ASCII
-      {"ab\xc3", false},         // cut in the middle of a character
+      {"ab\xc3", false},        // cut in the middle of a character
       {"\xc3(", false},
       {"\x80", false},
   };

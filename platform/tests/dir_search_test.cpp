@@ -16,19 +16,29 @@ TEST(Wildcard, MatchesAsDosDoes) {
     bool match;
   };
   const Case cases[] = {
-      {"MSG001", "MSG*.", true},      {"msg001", "MSG*.", true},
-      {"MSG001.BAK", "MSG*.", false}, {"MAIL", "MSG*.", false},
-      {"anything.txt", "*.*", true},  {"noext", "*.*", true},
-      {".", "*.*", true},             {"..", "*.*", true},
-      {".", "MSG*.", false},          {"msg12.dat", "msg*.dat", true},
-      {"MSG12.DAT", "msg*.dat", true}, {"msg12.da", "msg*.dat", false},
-      {"xmsg.dat", "msg*.dat", false}, {"a.tar.gz", "*.gz", true},
-      {"AB", "A?", true},             {"A", "A?", true},
-      {"ABC", "A?", false},           {"file", "*", true},
+      {"MSG001", "MSG*.", true},
+      {"msg001", "MSG*.", true},
+      {"MSG001.BAK", "MSG*.", false},
+      {"MAIL", "MSG*.", false},
+      {"anything.txt", "*.*", true},
+      {"noext", "*.*", true},
+      {".", "*.*", true},
+      {"..", "*.*", true},
+      {".", "MSG*.", false},
+      {"msg12.dat", "msg*.dat", true},
+      {"MSG12.DAT", "msg*.dat", true},
+      {"msg12.da", "msg*.dat", false},
+      {"xmsg.dat", "msg*.dat", false},
+      {"a.tar.gz", "*.gz", true},
+      {"AB", "A?", true},
+      {"A", "A?", true},
+      {"ABC", "A?", false},
+      {"file", "*", true},
       {"file.txt", "*", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform::MatchesWildcard(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
+    EXPECT_EQ(platform::MatchesWildcard(c.name, c.pattern), c.match)
+        << c.name << " ~ " << c.pattern;
   }
 }
 

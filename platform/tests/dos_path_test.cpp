@@ -45,11 +45,11 @@ TEST_F(DosPathTest, MapsDosPathsOntoTheTree) {
       {"C:/MSYS/msys.log", root_ / "msys" / "MSYS.LOG"},      // forward slashes
       {"\\msys\\new.dat", root_ / "msys" / "new.dat"},        // new name as written
       {"\\MSYS\\NEWDIR\\Sub", root_ / "msys" / "NEWDIR" / "Sub"},
-      {"msys.log", root_ / "work" / "msys.log"},              // relative to the current dir
+      {"msys.log", root_ / "work" / "msys.log"},  // relative to the current dir
       {"..\\msys\\MSYS.log", root_ / "msys" / "MSYS.LOG"},
-      {"\\..\\..\\msys", root_ / "msys"},                     // ".." stops at the root
+      {"\\..\\..\\msys", root_ / "msys"},  // ".." stops at the root
       {"..\\..\\..\\x", root_ / "x"},
-      {"/etc/hostname", fs::path("/etc/hostname")},           // Linux paths unchanged
+      {"/etc/hostname", fs::path("/etc/hostname")},  // Linux paths unchanged
   };
   for (const Case& c : cases) {
     auto host = platform::HostPath(c.dos);

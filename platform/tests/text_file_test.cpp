@@ -22,7 +22,9 @@ struct ReadCase {
   std::vector<std::string> lines;  // what ReadLine gives until AtEnd
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TextReaderEdges : public ::testing::TestWithParam<ReadCase> {};
 
@@ -50,19 +52,21 @@ TEST_P(TextReaderEdges, ReadsLinesUntilEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextReaderEdges,
-    ::testing::Values(
-        ReadCase{"CrLf", "one\r\ntwo\r\n", 255, {"one", "two"}},
-        ReadCase{"Lf", "one\ntwo\n", 255, {"one", "two"}},
-        ReadCase{"LastLineWithoutEnd", "one\r\ntwo", 255, {"one", "two"}},
-        ReadCase{"TrailingEmptyLine", "A\r\n\r\n", 255, {"A", ""}},
-        ReadCase{"CtrlZEndsFile", "one\r\n\x1atwo\r\n", 255, {"one"}},
-        ReadCase{"CtrlZInsideLine", "on\x1a" "e\r\n", 255, {"on"}},
-        ReadCase{"EmptyFile", "", 255, {}},
-        ReadCase{"OnlyCtrlZ", "\x1a", 255, {}},
-        ReadCase{"LongLineCut", "abcdefgh\r\nxy\r\n", 3, {"abc", "xy"}},
-        ReadCase{"CutAtCr", "abc\r\nxy\r\n", 3, {"abc", "xy"}},
-        ReadCase{"LoneCrKept", "a\rb\r\n", 255, {"a\rb"}},
-        ReadCase{"EmptyLines", "\r\n\r\n\r\n", 255, {"", "", ""}}),
+    ::testing::Values(ReadCase{"CrLf", "one\r\ntwo\r\n", 255, {"one", "two"}},
+                      ReadCase{"Lf", "one\ntwo\n", 255, {"one", "two"}},
+                      ReadCase{"LastLineWithoutEnd", "one\r\ntwo", 255, {"one", "two"}},
+                      ReadCase{"TrailingEmptyLine", "A\r\n\r\n", 255, {"A", ""}},
+                      ReadCase{"CtrlZEndsFile", "one\r\n\x1atwo\r\n", 255, {"one"}},
+                      ReadCase{"CtrlZInsideLine",
+                               "on\x1a"
+                               "e\r\n",
+                               255,
+                               {"on"}},
+                      ReadCase{"EmptyFile", "", 255, {}}, ReadCase{"OnlyCtrlZ", "\x1a", 255, {}},
+                      ReadCase{"LongLineCut", "abcdefgh\r\nxy\r\n", 3, {"abc", "xy"}},
+                      ReadCase{"CutAtCr", "abc\r\nxy\r\n", 3, {"abc", "xy"}},
+                      ReadCase{"LoneCrKept", "a\rb\r\n", 255, {"a\rb"}},
+                      ReadCase{"EmptyLines", "\r\n\r\n\r\n", 255, {"", "", ""}}),
     [](const auto& case_info) { return case_info.param.name; });
 
 TEST(TextReader, LongLineAcrossBufferRefills) {
@@ -91,13 +95,21 @@ TEST(TextReader, KeepsEveryByteForARewrite) {
   const std::string x(block - 3, 'x');
   const std::string z3(3, '\x1a');
   const Case cases[] = {
-      {"InsideLine", "a\x1a" "b\r\nc\r\n\x1a", {"a\x1a" "b", "c"}, true},
+      {"InsideLine",
+       "a\x1a"
+       "b\r\nc\r\n\x1a",
+       {"a\x1a"
+        "b",
+        "c"},
+       true},
       {"EndMarkOnly", "a\r\n\x1a\x1a", {"a"}, false},
       {"LongLine", std::string(300000, 'l') + "\r\nn", {std::string(300000, 'l'), "n"}, false},
       {"AcrossBlocksThenText", x + z3 + z3 + "y\r\n", {x + z3 + z3 + "y"}, true},
       {"AcrossBlocksAtTheEnd", x + z3 + z3, {x}, false},
-      {"MoreThanABlockOfThem", std::string(200000, '\x1a') + "z",
-       {std::string(200000, '\x1a') + "z"}, true},
+      {"MoreThanABlockOfThem",
+       std::string(200000, '\x1a') + "z",
+       {std::string(200000, '\x1a') + "z"},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,7 +260,8 @@ TEST(FileWriter, OverwriteLeavesExactlyTheNewContent) {
   for (const std::string& old : {std::string(), std::string("x"), std::string(5000, 'o')}) {
     fs::path path = scratch / "copy.txt";
     fs::remove(path);
-    if (!old.empty()) testkit::WriteFile(path, old);
+    if (!old.empty())
+      testkit::WriteFile(path, old);
     auto writer = platform::FileWriter::OverwriteOrThrow(path.string());
     writer.WriteLine("new");
     writer.Close();

@@ -315,13 +315,13 @@ TEST_F(ExtractRunTest, LowDescriptorLimitIsNeverASilentSuccess) {
   Control({"PATH=c:\\msys\\files\\sale\\"});
   for (int limit = 4; limit <= 8; ++limit) {
     fs::remove(root_ / "msys/files/sale/A.MSG");
-    testkit::RunResult result = testkit::Run(
-        {.program = "/bin/sh",
-         .args = {"-c", "ulimit -n " + std::to_string(limit) + " && exec \"$0\"",
-                  testkit::ProgramPath("q7files").string()},
-         .cwd = root_ / "work",
-         .env = {{"DOS_ROOT", root_.string()}},
-         .wrapped = false});
+    testkit::RunResult result =
+        testkit::Run({.program = "/bin/sh",
+                      .args = {"-c", "ulimit -n " + std::to_string(limit) + " && exec \"$0\"",
+                               testkit::ProgramPath("q7files").string()},
+                      .cwd = root_ / "work",
+                      .env = {{"DOS_ROOT", root_.string()}},
+                      .wrapped = false});
     if (result.exit_code == 0) {
       EXPECT_TRUE(testkit::Exists(root_ / "msys/files/sale/A.MSG")) << "limit " << limit;
     } else {

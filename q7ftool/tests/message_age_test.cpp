@@ -26,22 +26,20 @@ TEST_P(AgeLimitText, ReadsAWholeNumberOrRefusesTheText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AgeLimitText,
-    ::testing::Values(NumberCase{"Plain", "45", 45}, NumberCase{"LeadingBlanks", "   7", 7},
-                      NumberCase{"Zero", "0", 0}, NumberCase{"Negative", "-1", -1},
-                      NumberCase{"PlusSign", "+5", 5}, NumberCase{"Letters", "abc", std::nullopt},
-                      NumberCase{"TrailingLetter", "30d", std::nullopt},
-                      NumberCase{"LetterForDigit", "3O", std::nullopt},
-                      NumberCase{"Fraction", "30.5", std::nullopt},
-                      NumberCase{"Option", "--help", std::nullopt},
-                      NumberCase{"TrailingBlank", "12 ", std::nullopt},
-                      NumberCase{"Empty", "", std::nullopt},
-                      NumberCase{"SignOnly", "-", std::nullopt},
-                      NumberCase{"Largest", "2147483647", std::numeric_limits<std::int32_t>::max()},
-                      NumberCase{"Smallest", "-2147483648",
-                                 std::numeric_limits<std::int32_t>::min()},
-                      NumberCase{"BeyondRange", "2147483648", std::nullopt},
-                      NumberCase{"BelowRange", "-2147483649", std::nullopt},
-                      NumberCase{"FarBeyondRange", "99999999999999999999", std::nullopt}),
+    ::testing::Values(
+        NumberCase{"Plain", "45", 45}, NumberCase{"LeadingBlanks", "   7", 7},
+        NumberCase{"Zero", "0", 0}, NumberCase{"Negative", "-1", -1},
+        NumberCase{"PlusSign", "+5", 5}, NumberCase{"Letters", "abc", std::nullopt},
+        NumberCase{"TrailingLetter", "30d", std::nullopt},
+        NumberCase{"LetterForDigit", "3O", std::nullopt},
+        NumberCase{"Fraction", "30.5", std::nullopt}, NumberCase{"Option", "--help", std::nullopt},
+        NumberCase{"TrailingBlank", "12 ", std::nullopt}, NumberCase{"Empty", "", std::nullopt},
+        NumberCase{"SignOnly", "-", std::nullopt},
+        NumberCase{"Largest", "2147483647", std::numeric_limits<std::int32_t>::max()},
+        NumberCase{"Smallest", "-2147483648", std::numeric_limits<std::int32_t>::min()},
+        NumberCase{"BeyondRange", "2147483648", std::nullopt},
+        NumberCase{"BelowRange", "-2147483649", std::nullopt},
+        NumberCase{"FarBeyondRange", "99999999999999999999", std::nullopt}),
     [](const auto& case_info) { return case_info.param.name; });
 
 TEST(AgeLimit, DefaultUnlessExactlyOneParameter) {

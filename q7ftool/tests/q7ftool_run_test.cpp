@@ -156,32 +156,30 @@ TEST_P(Q7ftoolLimit, KeepsFilesUpToTheLimit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Q7ftoolLimit,
-    ::testing::Values(LimitCase{"ZeroKeepsToday",
-                                "2027-04-10 12:00:00",
-                                {"0"},
-                                "2027-04-10 00:00:01",
-                                "2027-04-09 23:59:59"},
-                      LimitCase{"Signed",
-                                "2027-04-10 12:00:00",
-                                {"+1"},
-                                "2027-04-09 11:00:00",
-                                "2027-04-08 11:00:00"},
-                      LimitCase{"LeadingBlanks",
-                                "2027-04-10 12:00:00",
-                                {"  7"},
-                                "2027-04-03 08:00:00",
-                                "2027-04-02 08:00:00"},
-                      LimitCase{"TwoParametersGiveDefault",
-                                "2027-04-10 12:00:00",
-                                {"1", "2"},
-                                "2027-03-11 08:00:00",
-                                "2027-03-10 08:00:00"},
-                      // Across the year's end the age is the true small one: 21 and 40 days.
-                      LimitCase{"DecemberSeenInJanuary",
-                                "2027-01-10 12:00:00",
-                                {},
-                                "2026-12-20 08:00:00",
-                                "2026-12-01 08:00:00"}),
+    ::testing::Values(
+        LimitCase{"ZeroKeepsToday",
+                  "2027-04-10 12:00:00",
+                  {"0"},
+                  "2027-04-10 00:00:01",
+                  "2027-04-09 23:59:59"},
+        LimitCase{
+            "Signed", "2027-04-10 12:00:00", {"+1"}, "2027-04-09 11:00:00", "2027-04-08 11:00:00"},
+        LimitCase{"LeadingBlanks",
+                  "2027-04-10 12:00:00",
+                  {"  7"},
+                  "2027-04-03 08:00:00",
+                  "2027-04-02 08:00:00"},
+        LimitCase{"TwoParametersGiveDefault",
+                  "2027-04-10 12:00:00",
+                  {"1", "2"},
+                  "2027-03-11 08:00:00",
+                  "2027-03-10 08:00:00"},
+        // Across the year's end the age is the true small one: 21 and 40 days.
+        LimitCase{"DecemberSeenInJanuary",
+                  "2027-01-10 12:00:00",
+                  {},
+                  "2026-12-20 08:00:00",
+                  "2026-12-01 08:00:00"}),
     [](const auto& case_info) { return case_info.param.name; });
 
 // A parameter that is no whole number of days, or lies beyond 32 bits, would once have
@@ -197,7 +195,8 @@ TEST_F(Q7ftoolRun, ParameterThatIsNoWholeNumberIsRefused) {
     EXPECT_EQ(result.out, "") << parameter;
     EXPECT_EQ(testkit::DosLines(result.err),
               (std::vector<std::string>{"Q7FTOOL: the age limit must be a whole number of days, "
-                                        "not \"" + std::string(parameter) + "\"",
+                                        "not \"" +
+                                            std::string(parameter) + "\"",
                                         "Usage: Q7FTOOL [days]    default: 30 days"}));
     EXPECT_EQ(NamesIn(section("S")), std::set<std::string>{"msg001.dat"}) << parameter;
   }
@@ -312,11 +311,13 @@ TEST_F(Q7ftoolRun, UnreadableSectionSignsOffWithAccessDenied) {
     fs::perms mode;
     std::vector<std::string> lines;
   } cases[] = {
-      {section("B"), fs::perms::none,
+      {section("B"),
+       fs::perms::none,
        {Progress(1, "A"), "msg001.dat Time/Date is 08:00:00  4/10/2027  32", Progress(2, "B"),
         kSignOff}},
       // Entered, but not listed.
-      {files_dir(), fs::perms::owner_exec | fs::perms::others_exec | fs::perms::others_write,
+      {files_dir(),
+       fs::perms::owner_exec | fs::perms::others_exec | fs::perms::others_write,
        {kSignOff}},
   };
   for (const Case& c : cases) {

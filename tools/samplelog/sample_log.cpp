@@ -27,7 +27,6 @@ class Random : public tools::SplitMix64 {
   const T& Pick(const std::array<T, N>& items) {
     return items[static_cast<size_t>(Below(static_cast<int>(N)))];
   }
-
 };
 
 constexpr std::array<std::string_view, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed",
@@ -68,13 +67,12 @@ constexpr std::array<std::string_view, 3> kTrafficTitles = {
     "Radiogram", "Radiogram greetings", "Radiogram reply requested via the net TF check"};
 
 // Titles of a hub's service traffic, which name the forwarding keyword itself.
-constexpr std::array<std::string_view, 6> kHubTitles = {
-    "MSGFWD queue report for the east link",
-    "Re: MSGFWD errors at QX4NT",
-    "Weekly MSGFWD statistics",
-    "MSGFWD schedule changes MSGFWD",
-    "Why MSGFWD stalls at night",
-    "Re: Re: MSGFWD QX9AB"};
+constexpr std::array<std::string_view, 6> kHubTitles = {"MSGFWD queue report for the east link",
+                                                        "Re: MSGFWD errors at QX4NT",
+                                                        "Weekly MSGFWD statistics",
+                                                        "MSGFWD schedule changes MSGFWD",
+                                                        "Why MSGFWD stalls at night",
+                                                        "Re: Re: MSGFWD QX9AB"};
 
 // A message kept on the station, for the lines that read, forward or kill it.
 struct Message {

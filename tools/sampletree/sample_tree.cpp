@@ -32,7 +32,6 @@ class Random : public tools::SplitMix64 {
   const T& Pick(const std::array<T, N>& items) {
     return items[Next() % N];
   }
-
 };
 
 constexpr std::array<std::string_view, 12> kCalls = {"QK0QVX", "QK1AB", "QK2XYZ", "QK3PQ",

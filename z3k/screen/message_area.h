@@ -22,9 +22,9 @@ constexpr size_t kErrorTextWidth = 76;
 std::string FittedMessage(std::string_view text, size_t width);
 
 // Frames rows 21 to 23 in red, writes `text` (fitted to the box) at column 3 of row 22
-// blinking light red, waits 3 seconds, writes it again steady, writes " Press any key to continue " on the
-// lower frame line from column 52, drops the keys typed ahead, waits for one key and
-// clears the three rows. Throws KeysEnded.
+// blinking light red, waits 3 seconds, writes it again steady, writes " Press any key to continue "
+// on the lower frame line from column 52, drops the keys typed ahead, waits for one key and clears
+// the three rows. Throws KeysEnded.
 void ShowErrorBox(Screen& screen, std::string_view text);
 
 // The progress box: a white frame over the message area with the scale " 0% " to

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "z3k/screen/terminal_glyphs.h"
 #include "z3k/screen/terminal_restore.h"
-#include "platform/cp437.h"
 
 namespace z3k::screen {
 namespace {
@@ -64,7 +64,7 @@ struct TerminalBackend::Impl {
   ScreenModel shown;
   bool repaint_all = true;
   std::deque<Key> pending;
-  bool polling = false;          // reads return at once (KeyWaiting) rather than wait
+  bool polling = false;  // reads return at once (KeyWaiting) rather than wait
   int failed_reads_in_a_row = 0;
 
   bool TooSmall() const {

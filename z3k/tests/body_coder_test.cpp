@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "testkit/testkit.h"
 #include "z3k/base95.h"
 #include "z3k/body_decoder.h"
 #include "z3k/body_encoder.h"
 #include "z3k/line_buffer.h"
-#include "testkit/testkit.h"
 
 namespace {
 

@@ -44,8 +44,7 @@ TEST(Encode, KnownFileGivesTheGoldenText) {
   if (!testkit::HaveFakeTime())
     GTEST_SKIP() << "faketime is not installed";
   testkit::ScratchDir dir;
-  const std::string sample =
-      testkit::ReadFile(testkit::SourcePath("z3k/tests/golden/sample.bin"));
+  const std::string sample = testkit::ReadFile(testkit::SourcePath("z3k/tests/golden/sample.bin"));
   testkit::WriteFile(dir / "sample.bin", sample);
   auto result = RunZ3k(dir, {"E", "sample.bin"}, std::nullopt, "1989-06-30 12:00:00");
   ASSERT_EQ(result.exit_code, 0) << result.out;

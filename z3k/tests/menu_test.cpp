@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "z3k/menu_ui.h"
-#include "z3k/screen/test_backend.h"
 #include "platform/dos_path.h"
 #include "testkit/testkit.h"
+#include "z3k/menu_ui.h"
+#include "z3k/screen/test_backend.h"
 
 namespace fs = std::filesystem;
 

@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "z3k/names.h"
 #include "testkit/testkit.h"
+#include "z3k/names.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "zaptwins/zaptwins.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,7 +30,9 @@ struct DropCase {
   int dropped;
 };
 
-void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DropCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DropTwins : public ::testing::TestWithParam<DropCase> {};
 
@@ -53,7 +55,8 @@ TEST_P(DropTwins, RewritesTheFileInPlace) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DropTwins,
     ::testing::Values(
-        DropCase{"TwinsAtADistanceStay", DosText({"A", "A", "B", "A"}), DosText({"A", "B", "A"}), 1},
+        DropCase{"TwinsAtADistanceStay", DosText({"A", "A", "B", "A"}), DosText({"A", "B", "A"}),
+                 1},
         DropCase{"ThreeInARow", DosText({"X", "X", "X"}), DosText({"X"}), 2},
         DropCase{"EmptyLinesStay", DosText({"A", "", "", "B"}), DosText({"A", "", "", "B"}), 0},
         DropCase{"LastLineTwin", "A\r\nB\r\nB", DosText({"A", "B"}), 1},
@@ -63,13 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{"NoTwins", "one\ntwo\n", DosText({"one", "two"}), 0},
         DropCase{"EmptyFile", "", DosText({""}), 0},
         // The file is rewritten: a line is compared and kept whole, however long.
-        DropCase{"LongLinesWhole", DosText({std::string(300, 'x'), std::string(300, 'x'),
-                                            std::string(300, 'x') + "y"}),
-                 DosText({std::string(300, 'x'), std::string(300, 'x') + "y"}), 1},
+        DropCase{
+            "LongLinesWhole",
+            DosText({std::string(300, 'x'), std::string(300, 'x'), std::string(300, 'x') + "y"}),
+            DosText({std::string(300, 'x'), std::string(300, 'x') + "y"}), 1},
         // A Ctrl-Z inside the text stays where it stood, with every line after it; one at
         // the very end is the DOS end mark.
-        DropCase{"CtrlZInsideKept", "a\x1a b\r\nc\r\nc\r\n\x1a\x1a",
-                 DosText({"a\x1a b", "c"}), 1},
+        DropCase{"CtrlZInsideKept", "a\x1a b\r\nc\r\nc\r\n\x1a\x1a", DosText({"a\x1a b", "c"}), 1},
         DropCase{"CtrlZLineKept", "a\r\n\x1a\r\nb\r\n", DosText({"a", "\x1a", "b"}), 0}),
     [](const auto& case_info) { return case_info.param.name; });
 
@@ -89,7 +92,8 @@ TEST(Zaptwins, QuestionMarkShowsHelp) {
   auto lines = run.OutLines();
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[1], "**********************************************");
-  EXPECT_EQ(lines[2], "This program needs as its input a file that has been sorted in any order.  The");
+  EXPECT_EQ(lines[2],
+            "This program needs as its input a file that has been sorted in any order.  The");
   EXPECT_EQ(lines[6], "as the original file.");
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
@@ -110,7 +114,8 @@ TEST(Zaptwins, LongLinuxNameIsNotCut) {
   testkit::ScratchDir dir;
   testkit::WriteFile(dir / "a-long-file-name.sorted", DosText({"x", "x"}));
   testkit::WriteFile(dir / "a-long-file-", DosText({"other"}));
-  auto run = testkit::Run({.program = "zaptwins", .args = {"a-long-file-name.sorted"}, .cwd = dir.path()});
+  auto run =
+      testkit::Run({.program = "zaptwins", .args = {"a-long-file-name.sorted"}, .cwd = dir.path()});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(testkit::ReadFile(dir / "a-long-file-name.sorted"), DosText({"x"}));
   EXPECT_EQ(testkit::ReadFile(dir / "a-long-file-"), DosText({"other"}));
@@ -124,9 +129,9 @@ TEST(Zaptwins, TemporaryNameIsNeverFollowed) {
     std::string link_to;  // empty: a plain leftover
     int exit_code;
   };
-  for (const Planted& c : {Planted{"leftover", "", 0}, Planted{"link", "../victim", 5},
-                           Planted{"dangling", "../nothing", 5},
-                           Planted{"device", "/dev/full", 5}}) {
+  for (const Planted& c :
+       {Planted{"leftover", "", 0}, Planted{"link", "../victim", 5},
+        Planted{"dangling", "../nothing", 5}, Planted{"device", "/dev/full", 5}}) {
     SCOPED_TRACE(c.name);
     testkit::ScratchDir scratch;
     const fs::path dir = scratch / "work";
@@ -149,7 +154,8 @@ TEST(Zaptwins, TemporaryNameIsNeverFollowed) {
       EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "dupes.du#")));
     } else {
       ASSERT_FALSE(run.ErrLines().empty());
-      EXPECT_EQ(run.ErrLines().back().rfind("Runtime error 5 at create dupes.du# (", 0), 0u) << run.err;
+      EXPECT_EQ(run.ErrLines().back().rfind("Runtime error 5 at create dupes.du# (", 0), 0u)
+          << run.err;
       EXPECT_EQ(testkit::ReadFile(dir / "list.txt"), original);
       EXPECT_TRUE(fs::is_symlink(dir / "dupes.du#"));
     }
@@ -184,9 +190,11 @@ TEST(Zaptwins, SignalRemovesTheTemporary) {
     int pipe = -1;
     for (int i = 0; i < 300 && pipe < 0; ++i) {
       pipe = ::open((dir / "calls.srt").c_str(), O_WRONLY | O_NONBLOCK);
-      if (pipe < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (pipe < 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    if (pipe < 0) return;
+    if (pipe < 0)
+      return;
     EXPECT_EQ(::write(pipe, "K1\r\nK1\r\n", 8), 8);
     for (int i = 0; i < 200 && !seen; ++i) {
       seen = fs::exists(fs::symlink_status(dir / "dupes.du#"));
@@ -195,10 +203,10 @@ TEST(Zaptwins, SignalRemovesTheTemporary) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ::close(pipe);
   });
-  auto run = testkit::Run({.program = "/usr/bin/timeout",
-                           .args = {"-s", "TERM", "1", testkit::ProgramPath("zaptwins").string(),
-                                    "calls.srt"},
-                           .cwd = dir.path()});
+  auto run = testkit::Run(
+      {.program = "/usr/bin/timeout",
+       .args = {"-s", "TERM", "1", testkit::ProgramPath("zaptwins").string(), "calls.srt"},
+       .cwd = dir.path()});
   feeder.join();
   EXPECT_EQ(run.exit_code, 124) << run.out;
   EXPECT_TRUE(seen);

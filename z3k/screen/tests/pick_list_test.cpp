@@ -10,8 +10,8 @@
 #include <optional>
 #include <ostream>
 
-#include "z3k/screen/test_backend.h"
 #include "testkit/testkit.h"
+#include "z3k/screen/test_backend.h"
 
 namespace fs = std::filesystem;
 

@@ -7,8 +7,8 @@
 #include <map>
 #include <optional>
 
-#include "z3k/screen/test_backend.h"
 #include "testkit/testkit.h"
+#include "z3k/screen/test_backend.h"
 
 namespace z3k::screen {
 namespace {
