@@ -4,7 +4,6 @@
 
 #include "common/hour_grid.h"
 #include "kwb/console_io.h"
-#include "kwb/files.h"
 #include "kwb/grids.h"
 #include "kwb/nts_report.h"
 #include "kwb/overview.h"
@@ -12,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
+#include "platform/file_names.h"
 
 namespace kwb {
 namespace {

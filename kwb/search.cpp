@@ -4,11 +4,11 @@
 
 #include "common/log_line.h"
 #include "kwb/console_io.h"
-#include "kwb/files.h"
 #include "kwb/log_scan.h"
 #include "kwb/text_format.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
+#include "platform/file_names.h"
 
 namespace kwb {
 namespace {
@@ -142,7 +142,7 @@ void OpenSaveFile(Session& session) {
     PagePause(session.flags);
     return;
   }
-  const bool exists = NamesExistingEntry(name);
+  const bool exists = platform::NameExists(name);
   if (exists) {
     console.Line(name + " exists.  Replace it? (Y/N)");
     char answer = ReadAnswerChar();

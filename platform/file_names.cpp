@@ -63,6 +63,18 @@ bool NameExists(std::string_view dos_path) {
   return host && ::lstat(host->c_str(), &st) == 0;
 }
 
+bool IsDirectory(std::string_view dos_path) {
+  auto host = HostPath(dos_path);
+  struct stat st {};
+  return host && ::stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsPlainFile(std::string_view dos_path) {
+  auto host = HostPath(dos_path);
+  struct stat st {};
+  return host && ::stat(host->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 void SyncDirectory(const fs::path& host_dir) {
   int fd = ::open(host_dir.empty() ? "." : host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)

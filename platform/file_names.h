@@ -16,6 +16,10 @@ bool FileExists(std::string_view dos_path);
 // True when anything stands at the path's name: a file, a directory, or a symbolic link,
 // one that leads nowhere included.
 bool NameExists(std::string_view dos_path);
+// True when the path names a directory (through a link too).
+bool IsDirectory(std::string_view dos_path);
+// True when the path names a plain file (through a link too), readable or not.
+bool IsPlainFile(std::string_view dos_path);
 // Forces a directory's entries to the disk.
 void SyncDirectory(const std::filesystem::path& host_dir);
 

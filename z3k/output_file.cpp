@@ -8,12 +8,9 @@ namespace z3k {
 
 bool ConfirmOverwrite(const RunState& state, Ui& ui) {
   const std::string path = FilePath(state.output_dir, state.output_name);
-  platform::DirEntry entry;
   // A file that exists counts even when it cannot be read: it is still somebody's data.
   // So does a link, one that leads nowhere included, which the output replaces.
-  bool is_directory =
-      platform::StatEntry(path, entry) && (entry.attributes & platform::kAttrDirectory) != 0;
-  bool exists = platform::NameExists(path) && !is_directory;
+  bool exists = platform::NameExists(path) && !platform::IsDirectory(path);
   if (!exists)
     return true;
   if (state.replace_given) {

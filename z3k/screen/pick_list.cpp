@@ -8,6 +8,7 @@
 
 #include "platform/dir_search.h"
 #include "platform/dos_path.h"
+#include "platform/file_names.h"
 
 namespace fs = std::filesystem;
 
@@ -63,18 +64,6 @@ std::string OpenedDirectory(const std::string& dir, const std::string& name, cha
   if (last == ".")
     return dir.substr(0, cut == std::string::npos ? 0 : cut + 1) + ".." + separator;
   return dir.substr(0, cut == std::string::npos ? 0 : cut + 1);
-}
-
-bool IsExistingFile(const std::string& dos_path) {
-  auto host = platform::HostPath(dos_path);
-  std::error_code ec;
-  return host && fs::is_regular_file(*host, ec);
-}
-
-bool IsExistingDirectory(const std::string& dos_path) {
-  auto host = platform::HostPath(dos_path);
-  std::error_code ec;
-  return host && fs::is_directory(*host, ec);
 }
 
 // A name as it fits a column: cut with a "~" when it is longer, directories marked
@@ -198,7 +187,7 @@ class PickList {
   PickResult Choose(const std::string& name) const {
     std::string path = dir_ + name;
     // The file may have gone since the list was read.
-    return {path, IsExistingFile(path) ? kPickDone : kPickNameNotFound};
+    return {path, platform::IsPlainFile(path) ? kPickDone : kPickNameNotFound};
   }
 
   void Draw() {
@@ -273,9 +262,9 @@ PickResult Pick(Screen& screen, std::string_view path_with_mask, const PickWindo
   if (mask.empty()) {
     mask = "*.*";
   } else if (!HasWildcard(mask)) {
-    if (IsExistingFile(path))
+    if (platform::IsPlainFile(path))
       return {path, kPickDone};
-    if (!IsExistingDirectory(path))
+    if (!platform::IsDirectory(path))
       return {path, kPickNameNotFound};
     dir = path + SeparatorFor(path);
     mask = "*.*";
