@@ -1,10 +1,10 @@
 #include "common/connect_history.h"
 
 #include <algorithm>
-#include <limits>
 #include <string_view>
 
 #include "common/log_line.h"
+#include "platform/history_number.h"
 #include "platform/run_time_error.h"
 
 namespace common {
@@ -51,39 +51,13 @@ class RecordReader {
     while (end < line_.size() && static_cast<unsigned char>(line_[end]) > ' ') ++end;
     std::string_view token(line_.data() + position_, end - position_);
     position_ = end;
-    return ParseNumber(token);
+    const std::optional<std::int32_t> value = platform::ParseHistoryNumber(token);
+    if (!value)
+      throw platform::RunTimeError{platform::kInvalidNumber, "read number " + in_.name()};
+    return *value;
   }
 
  private:
-  std::int32_t ParseNumber(std::string_view token) const {
-    size_t i = 0;
-    bool negative = false;
-    if (token[0] == '+' || token[0] == '-') {
-      negative = token[0] == '-';
-      i = 1;
-    }
-    if (i == token.size())
-      ThrowBadNumber();
-    std::int64_t value = 0;
-    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-    for (; i < token.size(); ++i) {
-      if (token[i] < '0' || token[i] > '9')
-        ThrowBadNumber();
-      value = value * 10 + (token[i] - '0');
-      if (value > kLimit)
-        ThrowBadNumber();
-    }
-    if (negative)
-      value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max())
-      ThrowBadNumber();
-    return static_cast<std::int32_t>(value);
-  }
-
-  [[noreturn]] void ThrowBadNumber() const {
-    throw platform::RunTimeError{platform::kInvalidNumber, "read number " + in_.name()};
-  }
-
   platform::TextReader& in_;
   std::string line_;
   size_t position_ = 0;

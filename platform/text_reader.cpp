@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <limits>
 #include <utility>
 
 #include "platform/file_writer.h"
+#include "platform/history_number.h"
 #include "platform/host_open.h"
 #include "platform/run_time_error.h"
 
@@ -250,29 +250,10 @@ std::int32_t TextReader::ReadNumber() {
     token.push_back(static_cast<char>(c));
     ++start_;
   }
-  size_t i = 0;
-  bool negative = false;
-  if (token[0] == '+' || token[0] == '-') {
-    negative = token[0] == '-';
-    i = 1;
-  }
-  if (i == token.size())
+  const std::optional<std::int32_t> value = ParseHistoryNumber(token);
+  if (!value)
     throw RunTimeError{kInvalidNumber, "read number " + name_};
-  std::int64_t value = 0;
-  for (; i < token.size(); ++i) {
-    if (token[i] < '0' || token[i] > '9')
-      throw RunTimeError{kInvalidNumber, "read number " + name_};
-    value = value * 10 + (token[i] - '0');
-    if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) {
-      throw RunTimeError{kInvalidNumber, "read number " + name_};
-    }
-  }
-  if (negative)
-    value = -value;
-  if (value > std::numeric_limits<std::int32_t>::max()) {
-    throw RunTimeError{kInvalidNumber, "read number " + name_};
-  }
-  return static_cast<std::int32_t>(value);
+  return *value;
 }
 
 void TextReader::Rewind() {
