@@ -310,16 +310,16 @@ std::string TemporaryFile(const std::string& contents = {}) {
 
 }  // namespace
 
-Background::Background(const testkit::RunSpec& spec, const StartGate* gate)
+Background::Background(const testkit::RunSpec& run_spec, const StartGate* gate)
     : out_path_(TemporaryFile()),
       err_path_(TemporaryFile()),
-      in_path_(TemporaryFile(spec.input.value_or(""))) {
+      in_path_(TemporaryFile(run_spec.input.value_or(""))) {
   // Everything the child needs is made before the fork: it only opens, moves descriptors
   // and executes.
-  std::vector<std::string> argv = {spec.program.find('/') == std::string::npos
-                                       ? testkit::ProgramPath(spec.program).string()
-                                       : spec.program};
-  argv.insert(argv.end(), spec.args.begin(), spec.args.end());
+  std::vector<std::string> argv = {run_spec.program.find('/') == std::string::npos
+                                       ? testkit::ProgramPath(run_spec.program).string()
+                                       : run_spec.program};
+  argv.insert(argv.end(), run_spec.args.begin(), run_spec.args.end());
   std::map<std::string, std::string> env_map;
   for (char** e = environ; *e; ++e) {
     std::string entry(*e);
@@ -327,8 +327,8 @@ Background::Background(const testkit::RunSpec& spec, const StartGate* gate)
     if (eq != std::string::npos)
       env_map[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
-  for (const std::string& name : spec.unset_env) env_map.erase(name);
-  for (const auto& [name, value] : spec.env) env_map[name] = value;
+  for (const std::string& name : run_spec.unset_env) env_map.erase(name);
+  for (const auto& [name, value] : run_spec.env) env_map[name] = value;
   std::vector<std::string> env;
   for (const auto& [name, value] : env_map) env.push_back(name + "=" + value);
   std::vector<char*> c_argv, c_env;
@@ -336,7 +336,7 @@ Background::Background(const testkit::RunSpec& spec, const StartGate* gate)
   c_argv.push_back(nullptr);
   for (std::string& e : env) c_env.push_back(e.data());
   c_env.push_back(nullptr);
-  const std::string cwd = spec.cwd.string();
+  const std::string cwd = run_spec.cwd.string();
   const int gate_fd = gate ? gate->read_fd() : -1;
 
   pid_ = ::fork();
@@ -406,8 +406,8 @@ testkit::RunResult Background::Wait(std::chrono::seconds timeout) {
 std::vector<testkit::RunResult> RunTogether(const std::vector<testkit::RunSpec>& specs) {
   StartGate gate;
   std::vector<std::unique_ptr<Background>> runs;
-  for (const testkit::RunSpec& spec : specs)
-    runs.push_back(std::make_unique<Background>(spec, &gate));
+  for (const testkit::RunSpec& run_spec : specs)
+    runs.push_back(std::make_unique<Background>(run_spec, &gate));
   gate.Open(static_cast<int>(runs.size()));
   std::vector<testkit::RunResult> results;
   for (auto& run : runs) results.push_back(run->Wait());

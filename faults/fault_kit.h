@@ -124,7 +124,7 @@ class StartGate {
 // object goes is killed.
 class Background {
  public:
-  explicit Background(const testkit::RunSpec& spec, const StartGate* gate = nullptr);
+  explicit Background(const testkit::RunSpec& run_spec, const StartGate* gate = nullptr);
   ~Background();
   Background(const Background&) = delete;
   Background& operator=(const Background&) = delete;

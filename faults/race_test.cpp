@@ -321,12 +321,12 @@ TEST_P(HeldLockTest, TheRunWaitsSaysSoOnceAndGivesUpChangingNothing) {
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   const Tree before = ReadTree(root);
 
-  testkit::RunSpec spec = SpecIn(root, c.command);
-  spec.env["QVX_LOCK_WAIT"] = "1";
+  testkit::RunSpec run_spec = SpecIn(root, c.command);
+  run_spec.env["QVX_LOCK_WAIT"] = "1";
   if (!c.keys.empty())
-    spec.input = c.keys;
+    run_spec.input = c.keys;
   const auto started = std::chrono::steady_clock::now();
-  const testkit::RunResult result = testkit::Run(spec);
+  const testkit::RunResult result = testkit::Run(run_spec);
   const auto waited = std::chrono::steady_clock::now() - started;
   ::close(held);
 

@@ -103,16 +103,16 @@ TEST_P(SignalTest, AnEndingSignalTakesTheTemporaryAndTheLockAlong) {
     fs::remove_all(root);
     CopyTree(scratch / "base", root);
 
-    testkit::RunSpec spec{
+    testkit::RunSpec run_spec{
         .program = StracePath(),
         .args = {"-f", "-qq", "-o", "/dev/null", "-e", "trace=fsync", "-e",
                  "inject=fsync:delay_enter=500ms", testkit::ProgramPath(c.command[0]).string()},
         .cwd = root,
         .env = {{"DOS_ROOT", root.string()}, {"ASAN_OPTIONS", "detect_leaks=0"}}};
-    spec.args.insert(spec.args.end(), c.command.begin() + 1, c.command.end());
+    run_spec.args.insert(run_spec.args.end(), c.command.begin() + 1, c.command.end());
     if (!c.keys.empty())
-      spec.input = c.keys;
-    Background run(spec);
+      run_spec.input = c.keys;
+    Background run(run_spec);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!HasTemporary(root / c.temporary_dir) && std::chrono::steady_clock::now() < deadline)

@@ -80,11 +80,11 @@ class BrowserTest : public ::testing::Test {
     if (!scroll_bars)
       args.push_back("--hide-scrollbars");
     args.push_back("file://" + page.string());
-    testkit::RunSpec spec{.program = chromium_->string(), .args = args, .cwd = dir_.path()};
-    spec.env = {{"HOME", dir_.path().string()}};
-    spec.timeout_seconds = 90;
-    spec.wrapped = false;
-    testkit::RunResult shot = testkit::Run(spec);
+    testkit::RunSpec run_spec{.program = chromium_->string(), .args = args, .cwd = dir_.path()};
+    run_spec.env = {{"HOME", dir_.path().string()}};
+    run_spec.timeout_seconds = 90;
+    run_spec.wrapped = false;
+    testkit::RunResult shot = testkit::Run(run_spec);
     EXPECT_TRUE(testkit::Exists(png)) << shot.err;
 
     const fs::path ppm = dir_ / "shot.ppm";

@@ -51,9 +51,9 @@ class Station {
 
  private:
   void Tool(const std::string& program, const std::vector<std::string>& args) {
-    testkit::RunSpec spec{.program = program, .args = args, .cwd = msys_};
-    spec.env = {{"DOS_ROOT", dir_.path().string()}};
-    testkit::RunResult result = testkit::Run(spec);
+    testkit::RunSpec run_spec{.program = program, .args = args, .cwd = msys_};
+    run_spec.env = {{"DOS_ROOT", dir_.path().string()}};
+    testkit::RunResult result = testkit::Run(run_spec);
     ASSERT_EQ(result.exit_code, 0) << program << ": " << result.out << result.err;
   }
 
@@ -129,10 +129,10 @@ class GridmapTest : public ::testing::Test {
   static void TearDownTestSuite() { station_.reset(); }
 
   testkit::RunResult Gridmap(const std::vector<std::string>& args, const fs::path& cwd = {}) {
-    testkit::RunSpec spec{.program = "gridmap", .args = args};
-    spec.cwd = cwd.empty() ? station_->msys() : cwd;
-    spec.env = {{"DOS_ROOT", station_->root().string()}};
-    return testkit::Run(spec);
+    testkit::RunSpec run_spec{.program = "gridmap", .args = args};
+    run_spec.cwd = cwd.empty() ? station_->msys() : cwd;
+    run_spec.env = {{"DOS_ROOT", station_->root().string()}};
+    return testkit::Run(run_spec);
   }
 
   static std::unique_ptr<Station> station_;
@@ -339,11 +339,11 @@ TEST_F(GridmapTest, AHistoryThatKqtrWouldReadCutShortIsDrawnAsKqtrReadsIt) {
 TEST_F(GridmapTest, APageThatCannotBeWrittenWholeLeavesTheEarlierOne) {
   const fs::path page = scratch_ / "grids.html";
   testkit::WriteFile(page, "the page of yesterday");
-  testkit::RunSpec spec{
+  testkit::RunSpec run_spec{
       .program = "gridmap", .args = {"-o", page.string(), "kqtrhist.qvx"}, .cwd = station_->msys()};
-  spec.env = {{"DOS_ROOT", station_->root().string()}};
-  spec.file_size_limit = 4096;  // as a full disk would stop it
-  testkit::RunResult result = testkit::Run(spec);
+  run_spec.env = {{"DOS_ROOT", station_->root().string()}};
+  run_spec.file_size_limit = 4096;  // as a full disk would stop it
+  testkit::RunResult result = testkit::Run(run_spec);
   EXPECT_EQ(result.exit_code, 101) << result.out << result.err;
   EXPECT_NE(result.err.find("Runtime error 101"), std::string::npos) << result.err;
   EXPECT_EQ(testkit::ReadFile(page), "the page of yesterday");
@@ -373,9 +373,9 @@ TEST_F(GridmapTest, CommandLineMistakesAndNothingToDraw) {
       {{}, "nothing to draw"},  // in an empty directory with an empty DOS_ROOT
   };
   for (const Case& c : cases) {
-    testkit::RunSpec spec{.program = "gridmap", .args = c.args, .cwd = scratch_.path()};
-    spec.env = {{"DOS_ROOT", scratch_.path().string()}};
-    testkit::RunResult result = testkit::Run(spec);
+    testkit::RunSpec run_spec{.program = "gridmap", .args = c.args, .cwd = scratch_.path()};
+    run_spec.env = {{"DOS_ROOT", scratch_.path().string()}};
+    testkit::RunResult result = testkit::Run(run_spec);
     EXPECT_EQ(result.exit_code, 2) << c.message;
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
   }

@@ -147,18 +147,18 @@ TEST(ProgramEntry, RunTimeErrorsNameTheLinuxFileOnStandardError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testkit::RunSpec spec{.program = c.program, .args = c.args, .cwd = dir.path()};
+    testkit::RunSpec run_spec{.program = c.program, .args = c.args, .cwd = dir.path()};
     if (c.dos_root) {
-      spec.env = {{"DOS_ROOT", *c.dos_root}};
+      run_spec.env = {{"DOS_ROOT", *c.dos_root}};
     } else {
-      spec.unset_env = {"DOS_ROOT"};
+      run_spec.unset_env = {"DOS_ROOT"};
     }
     if (c.with_log) {
       testkit::WriteFile(dir / "msys.log", "");
     } else {
       fs::remove(dir / "msys.log");
     }
-    testkit::RunResult result = testkit::Run(spec);
+    testkit::RunResult result = testkit::Run(run_spec);
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(result.out.find("Runtime error"), std::string::npos) << result.out;
   }
