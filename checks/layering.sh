@@ -9,6 +9,7 @@
 #  - curses only in the terminal backend files of z3k/screen/;
 #  - nothing of common/ in z3k/ (z3k builds on platform alone), in its sources or in
 #    what its CMake files link;
+#  - z3k's screen layer only in the menu (menu*.h, menu*.cpp and their tests);
 #  - platform/ includes nothing above it, common/ no program.
 # Usage: layering.sh [SOURCE_DIR]. Prints every violation and exits 1 when there is one.
 set -euo pipefail
@@ -60,6 +61,13 @@ for file in "${sources[@]}"; do
     while IFS= read -r hit; do
       [[ -n $hit ]] && violation "$file:${hit%%:*}" "common/ in z3k/: ${hit#*:}"
     done < <(includes "$file" '"common/')
+  fi
+  # The build cannot keep the screen layer from the rest of z3k, as it lies in z3k's own
+  # folder: only the menu and its tests link it.
+  if [[ $file == z3k/* && $file != z3k/screen/* && ! $file =~ ^z3k/(tests/)?menu[a-z_]*\.(h|cpp)$ ]]; then
+    while IFS= read -r hit; do
+      [[ -n $hit ]] && violation "$file:${hit%%:*}" "screen layer outside z3k's menu: ${hit#*:}"
+    done < <(includes "$file" '"z3k/screen/')
   fi
   if [[ $file == platform/* && $file != platform/tests/* ]]; then
     while IFS= read -r hit; do

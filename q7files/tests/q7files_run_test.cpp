@@ -1,6 +1,4 @@
 // Whole runs of the extractor on scratch trees under DOS_ROOT.
-#include "q7files/extract_run.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include "common/message_header.h"
 #include "common/sign_off.h"
 #include "faults/fault_kit.h"
+#include "q7files/extract_run.h"
 #include "q7files/match.h"
 #include "testkit/testkit.h"
 
