@@ -137,12 +137,6 @@ void MakeReportLine(std::string& line, std::string_view file_name, std::string_v
   line.append(value);
 }
 
-std::string ReportLine(std::string_view file_name, std::string_view label, std::string_view value) {
-  std::string line;
-  MakeReportLine(line, file_name, label, value);
-  return line;
-}
-
 bool FieldMatches(std::string_view value, std::string_view field) {
   return WithoutTrailingBlanks(value) == WithoutTrailingBlanks(field);
 }

@@ -27,9 +27,8 @@ inline constexpr std::string_view kAllMet = "YYYYYY";
 
 using ReportSink = std::function<void(std::string_view line)>;
 
-// " (", the file name right-aligned in 13 columns, the label and the value.
-std::string ReportLine(std::string_view file_name, std::string_view label, std::string_view value);
-// The same into `line`, whose room is reused.
+// " (", the file name right-aligned in 13 columns, the label and the value, into `line`,
+// whose room is reused.
 void MakeReportLine(std::string& line, std::string_view file_name, std::string_view label,
                     std::string_view value);
 

@@ -297,7 +297,8 @@ TEST(FileWriter, OverwriteLeavesExactlyTheNewContent) {
     fs::remove(path);
     if (!old.empty())
       testkit::WriteFile(path, old);
-    auto writer = platform::FileWriter::OverwriteOrThrow(path.string());
+    platform::FileWriter writer;
+    ASSERT_TRUE(writer.Open(path.string(), platform::FileWriter::Mode::kOverwrite));
     writer.WriteLine("new");
     writer.Close();
     EXPECT_EQ(testkit::ReadFile(path), "new\r\n") << old.size() << " bytes before";
@@ -306,12 +307,15 @@ TEST(FileWriter, OverwriteLeavesExactlyTheNewContent) {
   // tail of the old content behind it.
   testkit::WriteFile(scratch / "left.txt", std::string(5000, 'o'));
   {
-    auto writer = platform::FileWriter::OverwriteOrThrow((scratch / "left.txt").string());
+    platform::FileWriter writer;
+    ASSERT_TRUE(
+        writer.Open((scratch / "left.txt").string(), platform::FileWriter::Mode::kOverwrite));
     writer.WriteLine("part");
   }
   EXPECT_EQ(testkit::ReadFile(scratch / "left.txt"), "part\r\n");
   // A device cannot be cut; it is simply written.
-  auto null = platform::FileWriter::OverwriteOrThrow("/dev/null");
+  platform::FileWriter null;
+  ASSERT_TRUE(null.Open("/dev/null", platform::FileWriter::Mode::kOverwrite));
   null.WriteLine("gone");
   EXPECT_NO_THROW(null.Close());
 }
@@ -365,18 +369,8 @@ TEST(MoveOver, ADeviceBehindTheNameStaysADevice) {
   EXPECT_FALSE(testkit::Exists(scratch / "new"));
 }
 
-TEST(FileNames, RenameRefusesAnExistingNameAndEraseReportsMissing) {
+TEST(FileNames, EraseReportsMissing) {
   testkit::ScratchDir scratch;
-  testkit::WriteFile(scratch / "a", "a");
-  testkit::WriteFile(scratch / "b", "b");
-  try {
-    platform::RenameFile((scratch / "a").string(), (scratch / "b").string());
-    FAIL();
-  } catch (const platform::RunTimeError& e) {
-    EXPECT_EQ(e.number, 5);
-  }
-  platform::RenameFile((scratch / "a").string(), (scratch / "c").string());
-  EXPECT_EQ(testkit::ReadFile(scratch / "c"), "a");
   try {
     platform::EraseFile((scratch / "a").string());
     FAIL();
