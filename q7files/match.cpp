@@ -162,9 +162,4 @@ std::string UpperAscii(std::string_view text) {
   return upper;
 }
 
-std::optional<size_t> MatchMessage(const StoredMessage& message, std::string_view file_name,
-                                   const SelectionTable& table, const ReportSink& report) {
-  return MessageMatcher(table).Match(message, file_name, report);
-}
-
 }  // namespace q7files

@@ -74,9 +74,4 @@ class MessageMatcher {
   std::string report_line_;
 };
 
-// Tries the selection lines in table order and returns the index of the first that the
-// message meets in full, or none. `report` receives the report lines.
-std::optional<size_t> MatchMessage(const StoredMessage& message, std::string_view file_name,
-                                   const SelectionTable& table, const ReportSink& report);
-
 }  // namespace q7files

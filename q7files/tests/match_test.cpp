@@ -26,8 +26,8 @@ class MatchMessageTest : public ::testing::Test {
  protected:
   std::optional<size_t> Match(const StoredMessage& message, const SelectionTable& table) {
     reports_.clear();
-    return MatchMessage(message, "MSG00001.DAT", table,
-                        [this](std::string_view line) { reports_.emplace_back(line); });
+    return MessageMatcher(table).Match(
+        message, "MSG00001.DAT", [this](std::string_view line) { reports_.emplace_back(line); });
   }
   std::vector<std::string> reports_;
 };
