@@ -40,7 +40,6 @@ struct StationTable {
   // Records 0 .. record_count - 1 are in use; the last of them is the end record.
   std::int16_t record_count = 1;
 
-  const StationRecord& end_record() const { return records[record_count - 1]; }
   // The stations, that is the records in use without the end record.
   size_t station_count() const { return static_cast<size_t>(record_count) - 1; }
 };

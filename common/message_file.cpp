@@ -1,17 +1,8 @@
 #include "common/message_file.h"
 
-#include "platform/dos_path.h"
 #include "platform/run_time_error.h"
 
 namespace common {
-
-void OpenMessageFile(platform::TextReader& reader, std::string_view name) {
-  if (!reader.Open(name)) {
-    auto host = platform::HostPath(name);
-    platform::ThrowFromErrno(reader.error(), "open", std::string(name),
-                             host ? host->string() : std::string(name));
-  }
-}
 
 void OpenMessageFileIn(platform::TextReader& reader, const platform::OpenDirectory& dir,
                        std::string_view name) {

@@ -12,10 +12,9 @@ namespace common {
 // Lines of a message file are read at most this wide; the rest of a longer line is skipped.
 constexpr size_t kMessageLineWidth = platform::kTextLineWidth;
 
-// Opens a message file in `reader` (which keeps its buffer from file to file); a file that
-// cannot be opened ends the program with the run-time error report.
-void OpenMessageFile(platform::TextReader& reader, std::string_view name);
-// The same for the file `name` exactly as it stands in `dir`.
+// Opens the message file `name`, exactly as it stands in `dir`, in `reader` (which keeps
+// its buffer from file to file); a file that cannot be opened ends the program with the
+// run-time error report.
 void OpenMessageFileIn(platform::TextReader& reader, const platform::OpenDirectory& dir,
                        std::string_view name);
 

@@ -11,12 +11,13 @@
 
 #include "fuzz/codec_harness.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/text_reader.h"
 #include "z3k/names.h"
 #include "z3k/operations.h"
 
 namespace {
 
-constexpr size_t kLineBufferBlock = 64 * 1024;
+constexpr size_t kLineBufferBlock = platform::TextReader::kBlockSize;
 constexpr size_t kMostPieces = 12;
 
 }  // namespace

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr size_t kLineBufferBlock = 64 * 1024;
+constexpr size_t kLineBufferBlock = platform::TextReader::kBlockSize;
 
 void CheckLineBuffer(const std::filesystem::path& path, std::string_view text) {
   const std::vector<std::string_view> model = fuzz::DosTextLines(text);

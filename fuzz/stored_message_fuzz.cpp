@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
               "the header is not the parse of the header line");
 
   std::optional<size_t> match =
-      q7files::MatchMessage(message, "MSG00001", table, [&](std::string_view line) {
+      q7files::MessageMatcher(table).Match(message, "MSG00001", [&](std::string_view line) {
         fuzz::Check(line.starts_with(" ("), "a report line that does not begin with \" (\"");
       });
   if (parts.size() == 1) {

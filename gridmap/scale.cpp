@@ -5,11 +5,9 @@
 namespace gridmap {
 namespace {
 
-// Light yellow-green to dark violet. The lightest step stays well darker than the white
-// of an empty cell, so that one count never passes for none.
-constexpr std::array<std::string_view, kScaleLevels + 1> kColours = {
-    "#ffffff", "#b5de2b", "#6ece58", "#35b779", "#1f9e89",
-    "#26828e", "#31688e", "#3e4989", "#482878", "#440154"};
+// Light yellow-green to dark violet, as the page's style sheet has them. The lightest
+// step stays well darker than the white of an empty cell, so that one count never passes
+// for none.
 constexpr std::array<int, kScaleLevels + 1> kTerminalColours = {255, 148, 77, 35, 30,
                                                                 31,  24,  61, 54, 53};
 
@@ -22,10 +20,6 @@ int Level(Count count, Count largest) {
     return kScaleLevels;
   // The level whose share of the largest count holds this one: ceil(count * 9 / largest).
   return static_cast<int>((count * kScaleLevels + largest - 1) / largest);
-}
-
-std::string_view LevelColour(int level) {
-  return kColours[static_cast<size_t>(level)];
 }
 
 int LevelTerminalColour(int level) {

@@ -15,9 +15,7 @@ constexpr int kScaleLevels = 9;
 // 0 for a count of zero or below; 1 to kScaleLevels for 1 to `largest`, in equal steps.
 int Level(Count count, Count largest);
 
-// The colour of a level as "#rrggbb" (level 0 is white) and its nearest in the terminal's
-// 256 colours.
-std::string_view LevelColour(int level);
+// The colour of a level among the terminal's 256 colours (level 0 is white).
 int LevelTerminalColour(int level);
 
 // The counts that each level stands for under `largest`; levels that no count reaches

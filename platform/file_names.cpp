@@ -28,27 +28,6 @@ void EraseFile(std::string_view dos_path) {
   }
 }
 
-void RenameFile(std::string_view from, std::string_view to) {
-  auto host_from = HostPath(from);
-  auto host_to = HostPath(to);
-  std::string place = std::string(from) + " to " + std::string(to);
-  if (!host_from || !host_to)
-    throw RunTimeError{kPathNotFound, "rename " + place};
-  if (::renameat2(AT_FDCWD, host_from->c_str(), AT_FDCWD, host_to->c_str(), RENAME_NOREPLACE) !=
-      0) {
-    int error = errno;
-    if (error == EINVAL || error == ENOSYS) {
-      // A file system without the no-replace flag: test first, as DOS would refuse.
-      if (::access(host_to->c_str(), F_OK) == 0)
-        throw RunTimeError{kAccessDenied, "rename " + place};
-      if (::rename(host_from->c_str(), host_to->c_str()) == 0)
-        return;
-      error = errno;
-    }
-    ThrowFromErrno(error, "rename", place, host_from->string());
-  }
-}
-
 bool FileExists(std::string_view dos_path) {
   int fd = OpenMapped(dos_path, O_RDONLY, nullptr);
   if (fd < 0)

@@ -1,4 +1,4 @@
-// Calls on the names of files: erase, rename, exists, and the sync of a directory's
+// Calls on the names of files: erase, exists, and the sync of a directory's
 // entries.
 #pragma once
 
@@ -9,8 +9,6 @@ namespace platform {
 
 // Erases a file; run-time error when it cannot (2 when it does not exist).
 void EraseFile(std::string_view dos_path);
-// Gives a file a new name; run-time error when it cannot (5 when the new name exists).
-void RenameFile(std::string_view from, std::string_view to);
 // True when the path names an existing plain file that can be opened for reading.
 bool FileExists(std::string_view dos_path);
 // True when anything stands at the path's name: a file, a directory, or a symbolic link,

@@ -100,14 +100,6 @@ FileWriter FileWriter::CreateNewOrThrow(std::string_view dos_path) {
   return writer;
 }
 
-FileWriter FileWriter::OverwriteOrThrow(std::string_view dos_path) {
-  FileWriter writer;
-  if (!writer.Open(dos_path, Mode::kOverwrite)) {
-    ThrowFromErrno(writer.error(), "create", std::string(dos_path), HostText(dos_path), true);
-  }
-  return writer;
-}
-
 FileWriter FileWriter::AppendOrThrow(std::string_view dos_path) {
   FileWriter writer;
   if (!writer.Open(dos_path, Mode::kAppend)) {

@@ -33,7 +33,6 @@ class FileWriter {
   static FileWriter CreateOrThrow(std::string_view dos_path);
   static FileWriter CreateNewOrThrow(std::string_view dos_path);
   static FileWriter AppendOrThrow(std::string_view dos_path);
-  static FileWriter OverwriteOrThrow(std::string_view dos_path);
   // Takes over an open descriptor (used for replacement files).
   void Adopt(int fd, std::string name, std::filesystem::path host);
 

@@ -51,7 +51,6 @@ class StationLock {
   // Lets go of the lock and removes the lock file.
   void Release();
 
-  bool IsHeld() const { return fd_ >= 0; }
   // The DOS error of a failed Take: kSharingViolation after the wait, else the error of
   // the lock file.
   int error() const { return error_; }

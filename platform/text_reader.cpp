@@ -1,8 +1,10 @@
 #include "platform/text_reader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -14,7 +16,7 @@
 namespace platform {
 namespace {
 
-constexpr size_t kReadBufferSize = 1 << 17;
+constexpr size_t kReadBufferSize = TextReader::kBlockSize;
 constexpr char kCtrlZ = 0x1a;
 
 }  // namespace
@@ -117,6 +119,13 @@ TextReader TextReader::OpenOrCreate(std::string_view dos_path, std::string_view 
       return reader;
   }
   ThrowFromErrno(reader.error(), "open", std::string(dos_path), HostText(dos_path));
+}
+
+std::uint64_t TextReader::Size() const {
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0)
+    return 0;
+  return static_cast<std::uint64_t>(st.st_size);
 }
 
 void TextReader::Close() {
@@ -266,6 +275,31 @@ void TextReader::Rewind() {
   held_ctrl_z_ = 0;
   ctrl_z_ = false;
   last_line_ended_ = true;
+}
+
+size_t TextReader::ReadRest(char* data, size_t size) {
+  if (start_ < end_) {
+    size_t take = std::min(size, end_ - start_);
+    std::memcpy(data, buffer_.get() + start_, take);
+    start_ += take;
+    return take;
+  }
+  if (ended_ || fd_ < 0)
+    return 0;
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::read(fd_, data + done, size - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      ThrowFromErrno(errno, "read", name_, name_);
+    if (n == 0) {
+      ended_ = true;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return done;
 }
 
 }  // namespace platform

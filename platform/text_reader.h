@@ -21,6 +21,9 @@ constexpr size_t kWholeLine = static_cast<size_t>(-1);
 // A text file opened for reading.
 class TextReader {
  public:
+  // The reader takes the file in blocks of this size.
+  static constexpr size_t kBlockSize = size_t{1} << 17;
+
   TextReader() = default;
   ~TextReader();
   TextReader(TextReader&& other) noexcept;
@@ -46,6 +49,8 @@ class TextReader {
   bool IsOpen() const { return fd_ >= 0; }
   int error() const { return error_; }
   const std::string& name() const { return name_; }
+  // The open file's length in bytes; 0 when it is not open.
+  std::uint64_t Size() const;
   void Close();
 
   // Reads the next line into `line`, cut to `width` characters (the rest of the line is
@@ -85,6 +90,11 @@ class TextReader {
   std::int32_t ReadNumber();
   // Starts reading again from the first line.
   void Rewind();
+  // Reads up to `size` bytes after the lines read so far, as they stand, for a reader
+  // that cuts lines itself and looks for the Ctrl-Z itself: the bytes left in the buffer
+  // (which end before a Ctrl-Z that it held), then the file's own; 0 at the end. Lines
+  // are not read again after this, and a reader that keeps Ctrl-Zs inside does not call it.
+  size_t ReadRest(char* data, size_t size);
 
   // For a file that a program consumes or rewrites: a Ctrl-Z ends the text only when
   // nothing but Ctrl-Zs follow it (the DOS end mark); one before that is a character of

@@ -137,12 +137,6 @@ void MakeReportLine(std::string& line, std::string_view file_name, std::string_v
   line.append(value);
 }
 
-std::string ReportLine(std::string_view file_name, std::string_view label, std::string_view value) {
-  std::string line;
-  MakeReportLine(line, file_name, label, value);
-  return line;
-}
-
 bool FieldMatches(std::string_view value, std::string_view field) {
   return WithoutTrailingBlanks(value) == WithoutTrailingBlanks(field);
 }
@@ -166,11 +160,6 @@ std::string UpperAscii(std::string_view text) {
   std::string upper;
   UpperAsciiInto(text, upper);
   return upper;
-}
-
-std::optional<size_t> MatchMessage(const StoredMessage& message, std::string_view file_name,
-                                   const SelectionTable& table, const ReportSink& report) {
-  return MessageMatcher(table).Match(message, file_name, report);
 }
 
 }  // namespace q7files

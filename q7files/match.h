@@ -27,9 +27,8 @@ inline constexpr std::string_view kAllMet = "YYYYYY";
 
 using ReportSink = std::function<void(std::string_view line)>;
 
-// " (", the file name right-aligned in 13 columns, the label and the value.
-std::string ReportLine(std::string_view file_name, std::string_view label, std::string_view value);
-// The same into `line`, whose room is reused.
+// " (", the file name right-aligned in 13 columns, the label and the value, into `line`,
+// whose room is reused.
 void MakeReportLine(std::string& line, std::string_view file_name, std::string_view label,
                     std::string_view value);
 
@@ -74,10 +73,5 @@ class MessageMatcher {
   std::string made_value_;  // a value in capitals for a line put together by hand
   std::string report_line_;
 };
-
-// Tries the selection lines in table order and returns the index of the first that the
-// message meets in full, or none. `report` receives the report lines.
-std::optional<size_t> MatchMessage(const StoredMessage& message, std::string_view file_name,
-                                   const SelectionTable& table, const ReportSink& report);
 
 }  // namespace q7files

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/message_file.h"
+#include "platform/open_directory.h"
 #include "platform/run_time_error.h"
 #include "testkit/testkit.h"
 
@@ -68,8 +69,9 @@ TEST(MessageFileTest, PassesOverLineOneAndReadsTheHeaderAsRead) {
   std::string long_title(300, 'x');
   testkit::WriteFile(dir / "msg1.dat", "first\r\n815 B$ 230 ALL    ABCDE  XYZ    0312 " +
                                            long_title + "\r\nthird\r\n");
+  platform::OpenDirectory held(dir.path());
   platform::TextReader reader;
-  OpenMessageFile(reader, (dir / "msg1.dat").string());
+  OpenMessageFileIn(reader, held, "msg1.dat");
   std::string header = ReadHeaderLine(reader);
   EXPECT_EQ(header.size(), 255u);
   EXPECT_TRUE(header.starts_with("815 B$"));
@@ -79,9 +81,10 @@ TEST(MessageFileTest, PassesOverLineOneAndReadsTheHeaderAsRead) {
 
 TEST(MessageFileTest, FileThatCannotBeOpenedEndsWithError2) {
   testkit::ScratchDir dir;
+  platform::OpenDirectory held(dir.path());
   platform::TextReader reader;
   try {
-    OpenMessageFile(reader, (dir / "missing.dat").string());
+    OpenMessageFileIn(reader, held, "missing.dat");
     FAIL() << "no error";
   } catch (const platform::RunTimeError& error) {
     EXPECT_EQ(error.number, platform::kFileNotFound);

@@ -73,7 +73,7 @@ TEST_F(HistoryFileTest, WritesTheLayoutAndReadsItBack) {
 
   // The end record comes back with the first six characters of its line as call sign and
   // zero counts, and from then on is written and read back unchanged.
-  const StationRecord& end = back.table.end_record();
+  const StationRecord& end = back.table.records[back.table.record_count - 1];
   EXPECT_EQ(end.call_sign, " 0 0 0");
   EXPECT_EQ(end.hour_counts, decltype(end.hour_counts){});
   std::string again = Written(back);
@@ -89,7 +89,7 @@ TEST_F(HistoryFileTest, CountsOfAShortRecordLineContinueOnTheNextLine) {
   EXPECT_EQ(station.day_counts[0], 5);
   EXPECT_EQ(station.day_counts[1], 6);
   EXPECT_EQ(station.weekday_counts[6], 7);
-  EXPECT_EQ(history.table.end_record().call_sign, " 0 0 0");
+  EXPECT_EQ(history.table.records[history.table.record_count - 1].call_sign, " 0 0 0");
 }
 
 TEST_F(HistoryFileTest, ShortCallSignsOfADamagedHistoryAreWrittenSoTheyReadBack) {
@@ -130,7 +130,7 @@ TEST_F(HistoryFileTest, HistoryWithoutAStampIsNew) {
   for (const std::string text : {"0\r\n1\r\n", ""}) {
     ConnectHistory history = Read(text);
     EXPECT_EQ(history.table.record_count, 1);
-    EXPECT_EQ(history.table.end_record().call_sign, "");
+    EXPECT_EQ(history.table.records[history.table.record_count - 1].call_sign, "");
   }
 }
 

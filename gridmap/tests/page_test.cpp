@@ -30,7 +30,7 @@ TEST(ScaleTest, EveryCountFallsInTheLegendRangeOfItsLevel) {
   }
   EXPECT_EQ(Level(0, 50), 0);
   EXPECT_EQ(Level(-3, 50), 0) << "a negative count of a damaged history is no colour";
-  EXPECT_NE(LevelColour(0), LevelColour(1));
+  EXPECT_NE(LevelTerminalColour(0), LevelTerminalColour(1));
 }
 
 TEST(XmlTextTest, OutsideTextBecomesCharacterDataAndNothingElse) {

@@ -29,7 +29,6 @@ TEST(StationLock, ASecondTakeWaitsTellsOnceAndGivesUp) {
 
   platform::StationLock first;
   ASSERT_TRUE(first.Take(history));
-  EXPECT_TRUE(first.IsHeld());
   EXPECT_EQ(first.lock_path(), scratch / ".hist.qvx.lock");
   EXPECT_EQ(testkit::ReadFile(scratch / ".hist.qvx.lock"), "left over");
 
@@ -48,7 +47,9 @@ TEST(StationLock, ASecondTakeWaitsTellsOnceAndGivesUp) {
   EXPECT_EQ(second.error(), platform::kSharingViolation);
   EXPECT_EQ(second.Failure(),
             "Another run is still using " + history + " after 1 second; nothing was changed.");
-  EXPECT_FALSE(second.IsHeld());
+  // The run that gave up holds nothing: letting go leaves the first run's lock.
+  second.Release();
+  EXPECT_TRUE(testkit::Exists(scratch / ".hist.qvx.lock"));
 
   first.Release();
   EXPECT_FALSE(testkit::Exists(scratch / ".hist.qvx.lock"));
@@ -106,7 +107,8 @@ TEST(StationLock, ALinkOrAPipeUnderTheLockNameIsRefusedAndLeftAlone) {
 TEST(StationLock, ADeviceIsWrittenWithoutALock) {
   platform::StationLock lock;
   EXPECT_TRUE(lock.Take("/dev/null"));
-  EXPECT_FALSE(lock.IsHeld());
+  platform::StationLock another;
+  EXPECT_TRUE(another.Take("/dev/null"));  // nothing held: at once
   EXPECT_FALSE(fs::exists("/dev/.null.lock"));
 }
 

@@ -131,6 +131,41 @@ TEST(TextReader, KeepsEveryByteForARewrite) {
 
 // A list that is missing is created with its first content; one that cannot be opened, or
 // a link that leads nowhere, is never created anew.
+// After some lines, the rest of the file is handed out as it stands: first what the
+// buffer holds (ending before a Ctrl-Z in it), then the file's own bytes past the buffer,
+// Ctrl-Zs and CRs included.
+TEST(TextReader, HandsOutTheRestAfterTheLinesReadAndTellsTheSize) {
+  const size_t block = platform::TextReader::kBlockSize;
+  const std::string tail = "b\x1a\r\nc";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"InTheBuffer", "head\r\nbody\rmore\n", "body\rmore\n"},
+      {"StopsAtACtrlZInTheBuffer", "head\r\nbody\x1atail", "body"},
+      {"PastTheBuffer", "head\r\n" + std::string(block, 'r') + tail,
+       std::string(block, 'r') + tail},
+      {"NothingLeft", "head\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::ScratchDir scratch;
+    testkit::WriteFile(scratch / "f.txt", c.bytes);
+    auto reader = platform::TextReader::OpenOrThrow((scratch / "f.txt").string());
+    EXPECT_EQ(reader.Size(), c.bytes.size());
+    EXPECT_EQ(reader.ReadLine(), "head");
+    std::string rest;
+    char chunk[1000];
+    while (size_t got = reader.ReadRest(chunk, sizeof chunk)) rest.append(chunk, got);
+    EXPECT_EQ(rest, c.rest);
+    EXPECT_EQ(reader.ReadRest(chunk, sizeof chunk), 0u);
+  }
+  platform::TextReader closed;
+  EXPECT_EQ(closed.Size(), 0u);
+}
+
 TEST(TextReader, OpenOrCreateCreatesOnlyWhatIsMissing) {
   testkit::ScratchDir scratch;
   bool created = false;
@@ -262,7 +297,8 @@ TEST(FileWriter, OverwriteLeavesExactlyTheNewContent) {
     fs::remove(path);
     if (!old.empty())
       testkit::WriteFile(path, old);
-    auto writer = platform::FileWriter::OverwriteOrThrow(path.string());
+    platform::FileWriter writer;
+    ASSERT_TRUE(writer.Open(path.string(), platform::FileWriter::Mode::kOverwrite));
     writer.WriteLine("new");
     writer.Close();
     EXPECT_EQ(testkit::ReadFile(path), "new\r\n") << old.size() << " bytes before";
@@ -271,12 +307,15 @@ TEST(FileWriter, OverwriteLeavesExactlyTheNewContent) {
   // tail of the old content behind it.
   testkit::WriteFile(scratch / "left.txt", std::string(5000, 'o'));
   {
-    auto writer = platform::FileWriter::OverwriteOrThrow((scratch / "left.txt").string());
+    platform::FileWriter writer;
+    ASSERT_TRUE(
+        writer.Open((scratch / "left.txt").string(), platform::FileWriter::Mode::kOverwrite));
     writer.WriteLine("part");
   }
   EXPECT_EQ(testkit::ReadFile(scratch / "left.txt"), "part\r\n");
   // A device cannot be cut; it is simply written.
-  auto null = platform::FileWriter::OverwriteOrThrow("/dev/null");
+  platform::FileWriter null;
+  ASSERT_TRUE(null.Open("/dev/null", platform::FileWriter::Mode::kOverwrite));
   null.WriteLine("gone");
   EXPECT_NO_THROW(null.Close());
 }
@@ -330,18 +369,8 @@ TEST(MoveOver, ADeviceBehindTheNameStaysADevice) {
   EXPECT_FALSE(testkit::Exists(scratch / "new"));
 }
 
-TEST(FileNames, RenameRefusesAnExistingNameAndEraseReportsMissing) {
+TEST(FileNames, EraseReportsMissing) {
   testkit::ScratchDir scratch;
-  testkit::WriteFile(scratch / "a", "a");
-  testkit::WriteFile(scratch / "b", "b");
-  try {
-    platform::RenameFile((scratch / "a").string(), (scratch / "b").string());
-    FAIL();
-  } catch (const platform::RunTimeError& e) {
-    EXPECT_EQ(e.number, 5);
-  }
-  platform::RenameFile((scratch / "a").string(), (scratch / "c").string());
-  EXPECT_EQ(testkit::ReadFile(scratch / "c"), "a");
   try {
     platform::EraseFile((scratch / "a").string());
     FAIL();

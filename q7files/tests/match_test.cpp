@@ -26,8 +26,8 @@ class MatchMessageTest : public ::testing::Test {
  protected:
   std::optional<size_t> Match(const StoredMessage& message, const SelectionTable& table) {
     reports_.clear();
-    return MatchMessage(message, "MSG00001.DAT", table,
-                        [this](std::string_view line) { reports_.emplace_back(line); });
+    return MessageMatcher(table).Match(
+        message, "MSG00001.DAT", [this](std::string_view line) { reports_.emplace_back(line); });
   }
   std::vector<std::string> reports_;
 };
@@ -37,11 +37,15 @@ const StoredMessage kSale =
             {"Nice modem here", "no MODEM there", "modems", "a Modem", "nothing"});
 
 TEST(ReportLineTest, RightAlignsTheNameIn13Columns) {
-  EXPECT_EQ(ReportLine("MSG00001.DAT", kTypeLabel, "B$"),
-            " ( MSG00001.DAT) - Matching msg TYPE:    B$");
-  EXPECT_EQ(ReportLine("A", kToLabel, "ALL"), " (            A) - Matching TO:          ALL");
-  EXPECT_EQ(ReportLine("LONGER-NAME.TEXT", kAtLabel, "X"),
-            " (LONGER-NAME.TEXT) - Matching AT:          X");
+  // One line's room serves every report: each line replaces the one before, longer or
+  // shorter.
+  std::string line = "what the last report left";
+  MakeReportLine(line, "MSG00001.DAT", kTypeLabel, "B$");
+  EXPECT_EQ(line, " ( MSG00001.DAT) - Matching msg TYPE:    B$");
+  MakeReportLine(line, "LONGER-NAME.TEXT", kAtLabel, "X");
+  EXPECT_EQ(line, " (LONGER-NAME.TEXT) - Matching AT:          X");
+  MakeReportLine(line, "A", kToLabel, "ALL");
+  EXPECT_EQ(line, " (            A) - Matching TO:          ALL");
 }
 
 TEST_F(MatchMessageTest, ReportsEveryCriterionMetAlsoWhenTheLineFails) {

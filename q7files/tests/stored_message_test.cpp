@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/message_file.h"
+#include "platform/open_directory.h"
 #include "testkit/testkit.h"
 
 namespace q7files {
@@ -29,8 +30,9 @@ class StoredMessageTest : public ::testing::Test {
  protected:
   StoredMessage ReadBytes(const std::string& bytes) {
     testkit::WriteFile(dir_ / "MSG00001.DAT", bytes);
+    platform::OpenDirectory held(dir_.path());
     platform::TextReader file;
-    common::OpenMessageFile(file, (dir_ / "MSG00001.DAT").string());
+    common::OpenMessageFileIn(file, held, "MSG00001.DAT");
     StoredMessage message;
     ReadStoredMessage(file, message);
     return message;

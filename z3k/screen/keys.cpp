@@ -76,17 +76,4 @@ std::vector<Key> KeyScript(std::string_view script) {
   return keys;
 }
 
-std::string KeyName(const Key& key) {
-  if (key.code == KeyCode::kChar) {
-    if (key.ch >= 32 && key.ch < 127)
-      return std::string(1, static_cast<char>(key.ch));
-    return "#" + std::to_string(key.ch);
-  }
-  for (const auto& [name, code] : kKeyNames) {
-    if (code == key.code)
-      return "{" + std::string(name) + "}";
-  }
-  return "{?}";
-}
-
 }  // namespace z3k::screen

@@ -56,7 +56,4 @@ class KeysEnded : public std::runtime_error {
 // {Other}; "{{" is the brace itself. An unknown name throws std::invalid_argument.
 std::vector<Key> KeyScript(std::string_view script);
 
-// A readable name of a key, for test messages ("{F1}", "E").
-std::string KeyName(const Key& key);
-
 }  // namespace z3k::screen

@@ -41,9 +41,6 @@ class ProgressBox {
   // since a note may have moved it) and keeps the position after it.
   void Tick(Screen& screen);
 
-  int mark_row() const { return mark_row_; }
-  int mark_column() const { return mark_column_; }
-
  private:
   int mark_row_ = 1;  // inside the mark window
   int mark_column_ = 1;

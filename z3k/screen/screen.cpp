@@ -25,14 +25,6 @@ int CentredColumn(int length) {
 
 Screen::Screen(Backend& backend) : backend_(backend) {}
 
-void Screen::SetForeground(int colour) {
-  attribute_ = static_cast<std::uint8_t>((attribute_ & 0x70) | (colour & (15 | kBlink)));
-}
-
-void Screen::SetBackground(int colour) {
-  attribute_ = static_cast<std::uint8_t>((attribute_ & (15 | kBlink)) | ((colour & 7) << 4));
-}
-
 void Screen::SetWindow(Rect rect) {
   if (!LiesOnScreen(rect))
     return;
@@ -52,14 +44,6 @@ void Screen::ClearWindow() {
   Batch batch(*this);
   FillRect(window_, ' ', attribute_);
   model_.SetCursor(window_.top, window_.left);
-}
-
-void Screen::ClearToEndOfLine() {
-  Batch batch(*this);
-  EnsureCursorInWindow();
-  for (int c = model_.cursor_column(); c <= window_.right; ++c) {
-    model_.Put(model_.cursor_row(), c, {' ', attribute_});
-  }
 }
 
 void Screen::ScrollUp(int lines) {

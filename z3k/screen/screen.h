@@ -36,10 +36,6 @@ class Screen {
   // The attribute that window output and clearing use (light grey on black at first).
   void SetAttribute(std::uint8_t attribute) { attribute_ = attribute; }
   std::uint8_t attribute() const { return attribute_; }
-  // Foreground 0-15, kBlink may be added; the background stays.
-  void SetForeground(int colour);
-  // Background 0-7; the foreground and blinking stay.
-  void SetBackground(int colour);
 
   // The window for output. A rectangle that does not lie on the screen is ignored. The
   // cursor goes to the window's top-left corner.
@@ -54,8 +50,6 @@ class Screen {
 
   // Clears the window in the current attribute and homes the cursor.
   void ClearWindow();
-  // Clears from the cursor to the window's right edge.
-  void ClearToEndOfLine();
   // Moves the window's contents up, blanking the rows that come in at the bottom.
   void ScrollUp(int lines = 1);
   // Writes at the cursor in the current attribute, wrapping at the window's right edge

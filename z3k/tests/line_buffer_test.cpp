@@ -50,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"LoneCrKept", "a\rb\r\n", {"a\rb"}},
                       ReadCase{"OnlyCtrlZ", "\x1a", {}},
                       // The Ctrl-Z begins the buffer's second block.
-                      ReadCase{"CtrlZStartsABlock", std::string(65534, 'x') + "\r\n\x1a", {k128}}),
+                      ReadCase{"CtrlZStartsABlock",
+                               std::string(platform::TextReader::kBlockSize - 2, 'x') + "\r\n\x1a",
+                               {k128}}),
     [](const auto& case_info) { return case_info.param.name; });
 
 TEST(LineBuffer, LinesAcrossRefillsAndTheLineInHandSurvivesAtEnd) {

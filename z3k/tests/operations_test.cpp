@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "platform/text_reader.h"
 #include "testkit/testkit.h"
 #include "z3k/names.h"
 
@@ -127,21 +128,21 @@ TEST(Operations, MenuGoesOnAfterACountErrorAndFinishes) {
 }
 
 TEST(Operations, SplitMakesNoEmptyPieceForACtrlZThatStartsABlock) {
-  // 882 lines, 63 pieces of 14, fill the line buffer's first 64 KiB exactly; the Ctrl-Z
-  // that mail put after them is all of the next block.
+  // 1750 lines, 125 pieces of 14, fill the reader's first block exactly; the Ctrl-Z that
+  // mail put after them is all of the next block.
   testkit::ScratchDir scratch;
   std::filesystem::create_directory(scratch / "out");
   std::string text;
-  for (int i = 0; i < 882; ++i) text += std::string(i < 134 ? 74 : 72, 'L') + "\r\n";
-  ASSERT_EQ(text.size(), 65536u);
+  for (int i = 0; i < 1750; ++i) text += std::string(i < 786 ? 74 : 72, 'L') + "\r\n";
+  ASSERT_EQ(text.size(), platform::TextReader::kBlockSize);
   testkit::WriteFile(scratch / "c.z3k", text + "\x1a");
   RecordingUi ui;
   z3k::RunState state = StateFor(scratch, "c.z3k");
   ASSERT_EQ(ui.Report(z3k::SplitFile(state, ui)), 0);
-  EXPECT_FALSE(std::filesystem::exists(scratch / "out" / "C.064"));
-  std::vector<std::string> last = testkit::DosLines(testkit::ReadFile(scratch / "out" / "C.063"));
+  EXPECT_FALSE(std::filesystem::exists(scratch / "out" / "C.126"));
+  std::vector<std::string> last = testkit::DosLines(testkit::ReadFile(scratch / "out" / "C.125"));
   ASSERT_EQ(last.size(), 16u);
-  EXPECT_NE(last[0].find("] 063 of 063)"), std::string::npos) << last[0];
+  EXPECT_NE(last[0].find("] 125 of 125)"), std::string::npos) << last[0];
 }
 
 TEST(Operations, ReportWhatTheCommandLineCannotReach) {

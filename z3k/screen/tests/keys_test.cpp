@@ -16,7 +16,6 @@ TEST(KeyScriptTest, CharactersAndNamedKeys) {
   EXPECT_EQ(KeyScript("E{Esc}{F1}{{{Enter}{Bksp}{Up}{PgDn} "), expected);
   EXPECT_EQ(Key::Enter().ch, 13);
   EXPECT_EQ(Key::Escape().ch, 27);
-  EXPECT_EQ(KeyName(Key::Named(KeyCode::kF1)), "{F1}");
 }
 
 TEST(KeyScriptTest, BadScriptsAreRefused) {

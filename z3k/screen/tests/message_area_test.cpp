@@ -94,7 +94,8 @@ TEST(ProgressBoxTest, ScaleAndMarksStandWhereTheyBelong) {
   progress.Tick(screen);
   EXPECT_EQ(cells.Text(22, 2, 5), " \xB0\xB0\xB0 ");
   EXPECT_EQ(cells.AttrAt(22, 5), 14);
-  EXPECT_EQ(progress.mark_column(), 4);
+  progress.Tick(screen);  // the next mark follows the last
+  EXPECT_EQ(cells.Text(22, 2, 6), " \xB0\xB0\xB0\xB0 ");
 
   ProgressBox kept;
   kept.Open(screen, false);  // without clearing, earlier marks stay

@@ -83,8 +83,7 @@ TEST_F(ScreenTest, WindowOutputWrapsScrollsAndStaysInside) {
   screen_.MoveTo(1, 1);
   screen_.Write("KLMNOP");
   screen_.MoveTo(1, 4);
-  screen_.ClearToEndOfLine();
-  EXPECT_EQ(cells().Text(22, 2, 10), ".KLM     .");
+  EXPECT_EQ(cells().Text(22, 2, 10), ".KLMNOP  .");
 
   screen_.MoveTo(3, 1);  // outside the window: ignored
   EXPECT_EQ(screen_.CursorRow(), 1);
@@ -99,14 +98,6 @@ TEST_F(ScreenTest, WindowOutputWrapsScrollsAndStaysInside) {
   EXPECT_EQ(cells().At(23, 11).ch, '.');
   EXPECT_EQ(cells().cursor_row(), 22);
   EXPECT_EQ(cells().cursor_column(), 3);
-}
-
-TEST_F(ScreenTest, AttributeSettersKeepTheOtherHalf) {
-  screen_.SetAttribute(Attr(kYellow, kBlack));
-  screen_.SetBackground(kMagenta);
-  EXPECT_EQ(screen_.attribute(), Attr(kYellow, kMagenta));
-  screen_.SetForeground(kLightGrey + kBlink);
-  EXPECT_EQ(screen_.attribute(), 135 + 0x50);
 }
 
 TEST_F(ScreenTest, ReadLineEchoesAndEdits) {
