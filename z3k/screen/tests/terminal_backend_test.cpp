@@ -60,9 +60,10 @@ class TerminalBackendTest : public ::testing::Test {
     ASSERT_GE(slave_, 0);
   }
 
-  // Collects the child's output until `text` has appeared in it; false after 10 seconds.
+  // Collects the child's output until `text` has appeared in it; false after 30 seconds (a
+  // deadline only: a loaded machine may be slow).
   bool SeeText(const std::string& text) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (output_.find(text, seen_up_to_) == std::string::npos) {
       if (std::chrono::steady_clock::now() > deadline)
         return false;
@@ -86,9 +87,9 @@ class TerminalBackendTest : public ::testing::Test {
     ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
 
-  // The child's wait status; -1 when it has not ended within 10 seconds.
+  // The child's wait status; -1 when it has not ended within 30 seconds.
   int WaitForChild() {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
       int status = 0;
       if (::waitpid(child_, &status, WNOHANG) == child_) {
