@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The layering of the suite, checked on its sources:
 #  - the POSIX and Linux headers are included only in platform/ (and in tests and the test
-#    helpers, which set up the faults they test); the terminal backend of the menu's screen
-#    layer is the one other place, as it drives the terminal itself;
+#    helpers, which set up the faults they test);
 #  - platform's headers keep those includes to its .cpp files, so that they reach no one
 #    who includes platform;
 #  - no conditional compilation (#if, #ifdef, #ifndef) outside platform/;
@@ -37,7 +36,7 @@ includes() { grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]*$2" "$1" || 
 is_test_code() { [[ $1 =~ (^|/)tests/ || $1 =~ ^(testkit|faults|fuzz|bench)/ ]]; }
 
 for file in "${sources[@]}"; do
-  if [[ $file != platform/* ]] && ! is_test_code "$file" && ! [[ $file =~ $terminal_backend ]]; then
+  if [[ $file != platform/* ]] && ! is_test_code "$file"; then
     while IFS= read -r hit; do
       [[ -n $hit ]] && violation "$file:${hit%%:*}" "system header outside platform/: ${hit#*:}"
     done < <(includes "$file" "<($system_headers)\.h>")

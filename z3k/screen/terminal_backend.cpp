@@ -7,10 +7,6 @@
 #include "z3k/screen/terminal_backend.h"
 
 #include <curses.h>
-#include <fcntl.h>
-#include <langinfo.h>
-#include <poll.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -24,6 +20,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/terminal_device.h"
 #include "z3k/screen/terminal_glyphs.h"
 #include "z3k/screen/terminal_restore.h"
 
@@ -218,12 +215,7 @@ struct TerminalBackend::Impl {
     return Read::kNothing;
   }
 
-  bool TerminalGone() const {
-    struct pollfd p = {::fileno(tty), POLLIN, 0};
-    if (::poll(&p, 1, 0) < 0)
-      return errno != EINTR;
-    return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-  }
+  bool TerminalGone() const { return platform::TerminalHasGone(::fileno(tty)); }
 
   // After an Esc, the rest of an escape sequence that the terminal description does not
   // know (End as "\e[F" under a TERM that does not fit the terminal) is already waiting.
@@ -327,19 +319,19 @@ struct TerminalBackend::Impl {
 TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
   if (g_backend_open)
     throw TerminalUnavailable("the terminal is already in use");
-  int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  int fd = platform::OpenControllingTerminal();
   if (fd < 0)
     throw TerminalUnavailable("no terminal to show the screen on");
   // The restore is registered here, before ncurses starts: ncurses then leaves SIGINT
   // and SIGTERM to the registry's handlers.
   if (!KeepTerminalMode(fd)) {
-    ::close(fd);
+    platform::CloseTerminal(fd);
     throw TerminalUnavailable("no terminal to show the screen on");
   }
   impl_->tty = ::fdopen(fd, "r+");
   if (impl_->tty == nullptr) {
     ForgetTerminal();
-    ::close(fd);
+    platform::CloseTerminal(fd);
     throw TerminalUnavailable("no terminal to show the screen on");
   }
 
@@ -347,7 +339,7 @@ TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
   const char* locale = std::setlocale(LC_CTYPE, nullptr);
   impl_->saved_locale = locale ? locale : "C";
   std::setlocale(LC_CTYPE, "");
-  impl_->utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+  impl_->utf8 = platform::CodesetIsUtf8();
 
   impl_->screen = ::newterm(nullptr, impl_->tty, impl_->tty);
   if (impl_->screen == nullptr) {

@@ -3,23 +3,19 @@
 #include "z3k/screen/terminal_restore.h"
 
 #include <curses.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <string>
 
 #include "platform/exit_cleanup.h"
+#include "platform/terminal_device.h"
 
 namespace z3k::screen {
 namespace {
 
 volatile sig_atomic_t g_terminal_active = 0;
-int g_tty_fd = -1;
-struct termios g_shell_mode;
 char g_restore_bytes[512];
 size_t g_restore_length = 0;
 
@@ -43,9 +39,8 @@ void AppendCapability(std::string& out, const char* name) {
 }  // namespace
 
 bool KeepTerminalMode(int tty_fd) {
-  if (::tcgetattr(tty_fd, &g_shell_mode) != 0)
+  if (!platform::KeepTerminalModeOf(tty_fd))
     return false;
-  g_tty_fd = tty_fd;
   RegisterRestore();
   return true;
 }
@@ -82,23 +77,14 @@ bool InFullScreen() {
 
 void ForgetTerminal() {
   g_terminal_active = 0;
-  g_tty_fd = -1;
+  platform::ForgetTerminalMode();
 }
 
 void RestoreTerminalNow() {
   if (!g_terminal_active)
     return;
   g_terminal_active = 0;
-  size_t done = 0;
-  while (done < g_restore_length) {
-    ssize_t n = ::write(g_tty_fd, g_restore_bytes + done, g_restore_length - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      break;
-    done += static_cast<size_t>(n);
-  }
-  ::tcsetattr(g_tty_fd, TCSANOW, &g_shell_mode);
+  platform::PutTerminalBack(g_restore_bytes, g_restore_length);
 }
 
 }  // namespace z3k::screen
