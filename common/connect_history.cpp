@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "common/log_line.h"
-#include "platform/history_number.h"
 #include "platform/run_time_error.h"
+#include "platform/whole_number.h"
 
 namespace common {
 namespace {
@@ -51,7 +51,7 @@ class RecordReader {
     while (end < line_.size() && static_cast<unsigned char>(line_[end]) > ' ') ++end;
     std::string_view token(line_.data() + position_, end - position_);
     position_ = end;
-    const std::optional<std::int32_t> value = platform::ParseHistoryNumber(token);
+    const std::optional<std::int32_t> value = platform::ParseWholeNumber(token);
     if (!value)
       throw platform::RunTimeError{platform::kInvalidNumber, "read number " + in_.name()};
     return *value;

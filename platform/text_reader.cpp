@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "platform/file_writer.h"
-#include "platform/history_number.h"
 #include "platform/host_open.h"
 #include "platform/run_time_error.h"
+#include "platform/whole_number.h"
 
 namespace platform {
 namespace {
@@ -259,7 +259,7 @@ std::int32_t TextReader::ReadNumber() {
     token.push_back(static_cast<char>(c));
     ++start_;
   }
-  const std::optional<std::int32_t> value = ParseHistoryNumber(token);
+  const std::optional<std::int32_t> value = ParseWholeNumber(token);
   if (!value)
     throw RunTimeError{kInvalidNumber, "read number " + name_};
   return *value;

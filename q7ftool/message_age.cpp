@@ -1,7 +1,8 @@
 #include "q7ftool/message_age.h"
 
 #include <cstdio>
-#include <limits>
+
+#include "platform/whole_number.h"
 
 namespace q7ftool {
 namespace {
@@ -18,30 +19,11 @@ std::string TwoDigits(int value) {
 }  // namespace
 
 std::optional<std::int32_t> WholeNumber(std::string_view text) {
+  // Blanks may stand before the number, nowhere else.
   size_t pos = text.find_first_not_of(' ');
   if (pos == std::string_view::npos)
     return std::nullopt;
-  bool negative = false;
-  if (text[pos] == '+' || text[pos] == '-') {
-    negative = text[pos] == '-';
-    ++pos;
-  }
-  if (pos == text.size())
-    return std::nullopt;
-  std::int64_t value = 0;
-  for (; pos < text.size(); ++pos) {
-    char c = text[pos];
-    if (c < '0' || c > '9')
-      return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1)
-      return std::nullopt;
-  }
-  if (negative)
-    value = -value;
-  if (value > std::numeric_limits<std::int32_t>::max())
-    return std::nullopt;
-  return static_cast<std::int32_t>(value);
+  return platform::ParseWholeNumber(text.substr(pos));
 }
 
 std::optional<std::int32_t> AgeLimitFromArgs(const std::vector<std::string>& args) {

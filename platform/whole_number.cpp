@@ -1,10 +1,10 @@
-#include "platform/history_number.h"
+#include "platform/whole_number.h"
 
 #include <limits>
 
 namespace platform {
 
-std::optional<std::int32_t> ParseHistoryNumber(std::string_view token) {
+std::optional<std::int32_t> ParseWholeNumber(std::string_view token) {
   size_t i = 0;
   bool negative = false;
   if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
