@@ -403,10 +403,10 @@ testkit::RunResult Background::Wait(std::chrono::seconds timeout) {
   return result;
 }
 
-std::vector<testkit::RunResult> RunTogether(const std::vector<testkit::RunSpec>& specs) {
+std::vector<testkit::RunResult> RunTogether(const std::vector<testkit::RunSpec>& run_specs) {
   StartGate gate;
   std::vector<std::unique_ptr<Background>> runs;
-  for (const testkit::RunSpec& run_spec : specs)
+  for (const testkit::RunSpec& run_spec : run_specs)
     runs.push_back(std::make_unique<Background>(run_spec, &gate));
   gate.Open(static_cast<int>(runs.size()));
   std::vector<testkit::RunResult> results;

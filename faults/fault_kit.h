@@ -140,6 +140,6 @@ class Background {
 };
 
 // Runs the programs all at the same moment and waits for all of them.
-std::vector<testkit::RunResult> RunTogether(const std::vector<testkit::RunSpec>& specs);
+std::vector<testkit::RunResult> RunTogether(const std::vector<testkit::RunSpec>& run_specs);
 
 }  // namespace faults
