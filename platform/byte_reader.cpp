@@ -31,18 +31,7 @@ std::uint64_t ByteReader::Size() const {
 }
 
 size_t ByteReader::Read(char* data, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::read(fd_, data + done, size - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
-      ThrowFromErrno(errno, "read", name_, name_);
-    if (n == 0)
-      break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
+  return ReadFully(fd_, data, size, name_);
 }
 
 void ByteReader::Close() {

@@ -17,4 +17,9 @@ int OpenMapped(std::string_view dos_path, int flags, std::filesystem::path* host
 // The Linux path of `dos_path` for a report (the DOS path when it maps to none).
 std::string HostText(std::string_view dos_path);
 
+// Reads up to `size` bytes of `fd` into `data`, from `offset` (or from the file's position
+// when `offset` is negative), going on after short reads and EINTR; fewer bytes only at the
+// end of the data. Run-time error 100 at "read `name`" on a read error.
+size_t ReadFully(int fd, char* data, size_t size, const std::string& name, long long offset = -1);
+
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/dos_path.h"
+#include "platform/host_open.h"
 #include "platform/run_time_error.h"
 
 namespace platform {
@@ -41,18 +42,7 @@ bool BlockFile::Open(std::string_view dos_path) {
 }
 
 size_t BlockFile::ReadAt(std::uint64_t offset, char* data, size_t size) const {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::pread(fd_, data + done, size - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
-      ThrowFromErrno(errno, "read", name_, name_);
-    if (n == 0)
-      break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
+  return ReadFully(fd_, data, size, name_, static_cast<long long>(offset));
 }
 
 }  // namespace platform

@@ -286,19 +286,9 @@ size_t TextReader::ReadRest(char* data, size_t size) {
   }
   if (ended_ || fd_ < 0)
     return 0;
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::read(fd_, data + done, size - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
-      ThrowFromErrno(errno, "read", name_, name_);
-    if (n == 0) {
-      ended_ = true;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
+  const size_t done = ReadFully(fd_, data, size, name_);
+  if (done < size)
+    ended_ = true;
   return done;
 }
 
