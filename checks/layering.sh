@@ -5,6 +5,9 @@
 #  - platform's headers keep those includes to its .cpp files, so that they reach no one
 #    who includes platform;
 #  - no conditional compilation (#if, #ifdef, #ifndef) outside platform/;
+#  - no compiler extensions (__attribute__, __builtin_ calls, SIMD intrinsics and their
+#    headers) and no GNU C library extensions (memrchr, memmem, rawmemchr, strchrnul,
+#    mempcpy) outside platform/: what is not standard C++ is a platform detail;
 #  - curses only in the terminal backend files of z3k/screen/;
 #  - nothing of common/ in z3k/ (z3k builds on platform alone), in its sources or in
 #    what its CMake files link;
@@ -16,6 +19,8 @@ cd "${1:-$(dirname "$0")/..}"
 
 programs='z3k|kwb|conhist|kqtr|q7files|q7ftool|bullist|zaptwins|msgsplit|hourlvl|gridmap'
 system_headers='unistd|fcntl|dirent|signal|termios|sched|pthread|spawn|poll|pwd|grp|utime|fnmatch|glob|libgen|dlfcn|wait|sys/[a-z_/]+|linux/[a-z_/]+|netinet/[a-z_]+|arpa/[a-z_]+'
+intrinsic_headers='[a-z]*intrin|arm_neon|arm_sve'
+nonstandard_calls='__attribute__|__builtin_[a-z_0-9]+|_mm[0-9]*_[a-z_0-9]+|\b(memrchr|memmem|rawmemchr|strchrnul|mempcpy)\b'
 curses_headers='curses|ncurses|ncursesw/[a-z_]+|term|panel|menu|form'
 terminal_backend='^z3k/screen/terminal_(backend|glyphs|restore)\.(h|cpp)$'
 
@@ -50,6 +55,14 @@ for file in "${sources[@]}"; do
     while IFS= read -r hit; do
       [[ -n $hit ]] && violation "$file:${hit%%:*}" "conditional compilation outside platform/: ${hit#*:}"
     done < <(grep -nE '^[[:space:]]*#[[:space:]]*(if|ifdef|ifndef|elif|elifdef|elifndef)\b' "$file" || true)
+  fi
+  if [[ $file != platform/* ]] && ! is_test_code "$file"; then
+    while IFS= read -r hit; do
+      [[ -n $hit ]] && violation "$file:${hit%%:*}" "compiler or C library extension outside platform/: ${hit#*:}"
+    done < <(grep -nE "$nonstandard_calls" "$file" | grep -vE '^[0-9]+:[[:space:]]*//' || true)
+    while IFS= read -r hit; do
+      [[ -n $hit ]] && violation "$file:${hit%%:*}" "intrinsics header outside platform/: ${hit#*:}"
+    done < <(includes "$file" "<($intrinsic_headers)\.h>")
   fi
   if ! [[ $file =~ $terminal_backend ]]; then
     while IFS= read -r hit; do

@@ -1,24 +1,15 @@
 #include "z3k/base95.h"
 
-#include <bit>
 #include <cstring>
+
+#include "platform/byte_order.h"
+#include "platform/vector16.h"
 
 namespace z3k {
 namespace {
 
-std::uint64_t LoadBigEndian64(const std::uint8_t* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::little)
-    v = __builtin_bswap64(v);
-  return v;
-}
-
-void StoreBigEndian64(std::uint8_t* p, std::uint64_t v) {
-  if constexpr (std::endian::native == std::endian::little)
-    v = __builtin_bswap64(v);
-  std::memcpy(p, &v, sizeof v);
-}
+using platform::LoadBigEndian64;
+using platform::StoreBigEndian64;
 
 bool AllZero56(const std::uint8_t* p) {
   std::uint64_t any = 0;
@@ -57,15 +48,14 @@ inline std::uint32_t SymbolBits(char c, int& width) {
   return (seven_bits & mask) | (v & ~mask);
 }
 
-// Sixteen characters at a time, in the vectors that the compiler maps to the machine's
-// SIMD registers (or to plain code where it has none). Each stage joins neighbours: bytes
+// Sixteen characters at a time, in vectors of sixteen bytes. Each stage joins neighbours: bytes
 // to pairs in 16-bit lanes, pairs to quads in 32-bit lanes, quads to eights in 64-bit
 // lanes; a lane's shift by its right neighbour's width is a multiplication or a series
 // of doublings, since the widths differ in every lane.
-typedef std::uint8_t U8x16 __attribute__((vector_size(16)));
-typedef std::uint16_t U16x8 __attribute__((vector_size(16)));
-typedef std::uint32_t U32x4 __attribute__((vector_size(16)));
-typedef std::uint64_t U64x2 __attribute__((vector_size(16)));
+using platform::U16x8;
+using platform::U32x4;
+using platform::U64x2;
+using platform::U8x16;
 
 // The bits of characters 0-7 and 8-15 of `chars`, each run joined in order, and their
 // numbers of bits: the rule of SymbolBits on all sixteen at once.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "z3k/block_pipeline.h"
@@ -60,8 +61,8 @@ class DecodeJob : public BlockJob {
         block.size = size;  // the last block, its last line perhaps without a line end
         break;
       }
-      if (const void* last = memrchr(raw, '\n', size)) {
-        block.size = static_cast<size_t>(static_cast<const char*>(last) - raw) + 1;
+      if (size_t last = std::string_view(raw, size).rfind('\n'); last != std::string_view::npos) {
+        block.size = last + 1;
         carry_size_ = size - block.size;
         std::memcpy(carry_.get(), raw + block.size, carry_size_);
         break;
