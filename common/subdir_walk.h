@@ -53,6 +53,8 @@ struct SubdirWalk {
   // error with the reason. With this set the walk then ends as for a directory that is
   // gone (the end action at once); otherwise it goes on with the others.
   bool end_at_unreadable = false;
+  // A subdirectory that is a symbolic link is never entered, wherever it leads: it is named
+  // on standard error and passed over, and the walk goes on without a change of exit code.
 };
 
 // The walk over every subdirectory of `base_dir` (past "." and ".."), each taken by its
