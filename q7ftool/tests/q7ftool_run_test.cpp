@@ -410,3 +410,24 @@ TEST_F(Q7ftoolRun, ALinkedSectionIsNamedAndPassedOver) {
   EXPECT_EQ(NamesIn(section("NEWS")), (std::set<std::string>{"NEWS.lst", "NEWS.del"}));
   EXPECT_EQ(Lines(section("NEWS") / "NEWS.del"), Plus(kDeletionHead, {"news old"}));
 }
+
+// The credits go to the terminal when there is one, whatever standard output is: the pause
+// that leaves them there to be read is kept when standard output goes to a file.
+TEST_F(Q7ftoolRun, CreditsOnTheTerminalPauseWhileTheOutputGoesToAFile) {
+  if (!fs::exists("/usr/bin/script"))
+    GTEST_SKIP() << "script (bsdutils) is not installed";
+  testkit::RunSpec run_spec;
+  run_spec.program = "/usr/bin/script";
+  // script gives the program a terminal of its own, as a sysop's session has.
+  run_spec.args = {"-qec", "'" + testkit::ProgramPath("q7ftool").string() + "' >out.txt",
+                   "/dev/null"};
+  run_spec.cwd = root_.path();
+  run_spec.env = {{"DOS_ROOT", root_.path().string()}};
+  const auto started = std::chrono::steady_clock::now();
+  const testkit::RunResult result = testkit::Run(run_spec);
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  EXPECT_NE(result.out.find("Q7FTOOL - keeps the sections"), std::string::npos) << result.out;
+  EXPECT_EQ(testkit::ReadFile(root_ / "out.txt").find("Q7FTOOL"), std::string::npos);
+  EXPECT_GE(took, std::chrono::seconds(1));
+}
