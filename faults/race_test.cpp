@@ -176,7 +176,12 @@ const RaceCase kRaces[] = {
      {"conhist", "purged.rpt", "Purge", "User"},
      {"conhist", "plain.rpt"},
      kRounds,
-     [](const fs::path& root) { OpenToAllBut(root, {}); }},
+     [](const fs::path& root) {
+       OpenToAllBut(root, {});
+       // What an earlier version left there: a lock file that only root may open.
+       testkit::WriteFile(root / ".mconhist.qvx.lock", "");
+       fs::permissions(root / ".mconhist.qvx.lock", fs::perms::owner_read | fs::perms::owner_write);
+     }},
     // Nothing can be created in \msys\files by the other user, only in its sections.
     {"Q7ftoolOfRootBesideAnotherUsersWhereTheSectionsLieClosed",
      ArrangeSections,
@@ -196,9 +201,8 @@ testkit::RunSpec SpecIn(const fs::path& root, const std::vector<std::string>& co
 
 // The run with umask 077, by way of the shell.
 testkit::RunSpec WithOwnFilesOnly(testkit::RunSpec run_spec) {
-  run_spec.args.insert(run_spec.args.begin(),
-                       {"-c", "umask 077 && exec \"$0\" \"$@\"",
-                        testkit::ProgramPath(run_spec.program).string()});
+  run_spec.args.insert(run_spec.args.begin(), {"-c", "umask 077 && exec \"$0\" \"$@\"",
+                                               testkit::ProgramPath(run_spec.program).string()});
   run_spec.program = "/bin/sh";
   return run_spec;
 }
@@ -235,7 +239,8 @@ class RaceTest : public ::testing::TestWithParam<RaceCase> {
       if (!first_first)
         std::swap(specs[0], specs[1]);
       std::vector<int> codes;
-      for (const testkit::RunSpec& run_spec : specs) codes.push_back(testkit::Run(run_spec).exit_code);
+      for (const testkit::RunSpec& run_spec : specs)
+        codes.push_back(testkit::Run(run_spec).exit_code);
       std::sort(codes.begin(), codes.end());
       serial_.push_back({ReadTree(root), codes});
     }
@@ -296,8 +301,8 @@ struct HeldCase {
   const char* name;
   void (*arrange)(const fs::path& root);
   std::vector<std::string> command;
-  std::string lock_dir;   // the directory another run holds, relative to the station's root
-  std::string guarded;    // as the run names it
+  std::string lock_dir;  // the directory another run holds, relative to the station's root
+  std::string guarded;   // as the run names it
   int exit_code;
   std::string keys{};
 };
@@ -363,12 +368,7 @@ const HeldCase kHeld[] = {
      "c:\\post\\import.txt",
      32},
     // z3k tells its failures itself and ends with its own exit code.
-    {"Z3kDecode",
-     ArrangeEncoded,
-     {"z3k", "D", "data.z3k", "N", "out"},
-     "out",
-     "OUT\\DATA.BIN",
-     1},
+    {"Z3kDecode", ArrangeEncoded, {"z3k", "D", "data.z3k", "N", "out"}, "out", "OUT\\DATA.BIN", 1},
 };
 
 class HeldLockTest : public ::testing::TestWithParam<HeldCase> {};
