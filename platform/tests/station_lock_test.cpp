@@ -108,14 +108,16 @@ TEST(StationLock, EveryPathIntoADirectoryTakesItsOneLockAgainAtOnce) {
     EXPECT_EQ(one.directory(), way.locked);
     OtherRun other(way.locked);
     EXPECT_FALSE(other.Lock());
-    const auto started = std::chrono::steady_clock::now();
-    platform::StationLock again;
-    ASSERT_TRUE(again.Take(way.second, [](std::string_view) { FAIL() << "waited for itself"; }));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
-    one.Release();
-    EXPECT_FALSE(other.Lock());
-    platform::StationLock moved = std::move(again);
-    again.Release();  // nothing left to let go of
+    platform::StationLock moved;
+    {
+      const auto started = std::chrono::steady_clock::now();
+      platform::StationLock again;
+      ASSERT_TRUE(again.Take(way.second, [](std::string_view) { FAIL() << "waited for itself"; }));
+      EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+      one.Release();
+      EXPECT_FALSE(other.Lock());
+      moved = std::move(again);
+    }  // the hold went with the move: the lock moved from lets go of nothing
     EXPECT_FALSE(other.Lock());
     moved.Release();
     EXPECT_TRUE(other.Lock());
@@ -128,8 +130,8 @@ TEST(StationLock, ADeviceOrAMissingDirectoryNeedsNoLock) {
   OtherRun other(scratch.path());
   ASSERT_TRUE(other.Lock());
   ASSERT_EQ(::mkfifo((scratch / "pipe").c_str(), 0600), 0);
-  for (const fs::path& path : {fs::path("/dev/null"), scratch / "pipe", scratch / "gone" / "x.rpt",
-                               scratch / "gone/"}) {
+  for (const fs::path& path :
+       {fs::path("/dev/null"), scratch / "pipe", scratch / "gone" / "x.rpt", scratch / "gone/"}) {
     SCOPED_TRACE(path);
     platform::StationLock lock;
     EXPECT_TRUE(lock.Take(path.string(), [](std::string_view) { FAIL() << "waited"; }));
