@@ -53,15 +53,15 @@ struct SubdirWalk {
   // error with the reason. With this set the walk then ends as for a directory that is
   // gone (the end action at once); otherwise it goes on with the others.
   bool end_at_unreadable = false;
-  // A subdirectory that is a symbolic link is never entered, wherever it leads: it is named
-  // on standard error and passed over, and the walk goes on without a change of exit code.
 };
 
 // The walk over every subdirectory of `base_dir` (past "." and ".."), each taken by its
 // message files msg*.dat; `path_prefix` is the base as the progress line spells it.
 SubdirWalk MessageFileWalk(std::string base_dir, std::string path_prefix);
 
-// Performs the walk. Returns the program's exit code: 0 once the end action has run or the
+// Performs the walk. A subdirectory that is a symbolic link is never entered, wherever it
+// leads: it is named on standard error and passed over, and the walk goes on without a
+// change of exit code. Returns the program's exit code: 0 once the end action has run or the
 // walk has ended, or, when a directory could not be read, entered or listed, the DOS
 // error of that failure (5 for access denied). Other run-time errors propagate.
 int RunSubdirWalk(const SubdirWalk& walk);
