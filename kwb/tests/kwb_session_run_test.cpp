@@ -406,7 +406,8 @@ TEST_F(KwbSessionTest, CompleteReportBesideTheOpenSaveFileIsWrittenAtOnce) {
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.err.find("Another run"), std::string::npos) << result.err;
     EXPECT_NE(result.out.find("KWB output can now be found in KWB.DAT file."), std::string::npos);
-    EXPECT_NE(testkit::ReadFile(dir_ / "kwb.dat").find("Entire Log File Processed"), std::string::npos);
+    EXPECT_NE(testkit::ReadFile(dir_ / "kwb.dat").find("Entire Log File Processed"),
+              std::string::npos);
     std::filesystem::remove(dir_ / "kwb.dat");
   }
 }
