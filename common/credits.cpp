@@ -13,8 +13,10 @@ void PrintCredits(std::span<const std::string_view> lines) {
   for (std::string_view line : lines) platform::Screen().Line(line);
 }
 
+// The credits go to the terminal when there is one, whatever standard output is: the
+// pause is for whoever reads them there.
 void PauseAfterCredits() {
-  platform::Pause(kCreditsPauseMs);
+  platform::PauseWatching(platform::Screen(), kCreditsPauseMs);
 }
 
 void ShowCredits(std::span<const std::string_view> lines) {

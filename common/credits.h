@@ -10,7 +10,8 @@ namespace common {
 // Prints the program's credits lines to the screen, one line each.
 void PrintCredits(std::span<const std::string_view> lines);
 
-// The pause after the credits: a second at a console, none when the output goes elsewhere.
+// The pause after the credits: a second when they went to a terminal, none when they went
+// elsewhere (no terminal, standard output sent to a file).
 void PauseAfterCredits();
 
 // The credits and their pause, for a program that does nothing in between.

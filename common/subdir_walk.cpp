@@ -42,6 +42,13 @@ int ReportUnreadable(const std::string& dos_path, const std::string& host_path, 
   return platform::DosErrorFromErrno(error, host_path, false);
 }
 
+void ReportPassedOver(const std::string& dos_path, const std::string& host_path) {
+  platform::FlushConsoles();
+  std::fprintf(stderr, "Directory %s (%s) is a symbolic link; passed over.\n", dos_path.c_str(),
+               host_path.c_str());
+  std::fflush(stderr);
+}
+
 bool IsGone(int error) {
   return error == ENOENT || error == ENOTDIR;
 }
@@ -114,6 +121,13 @@ int RunSubdirWalk(const SubdirWalk& walk) {
       failed = "read";
     } else if ((error = platform::EnterDirectory(*dir)) != 0) {
       failed = "entered";
+    }
+    if (!dir && error == ELOOP) {
+      // A linked directory may lead anywhere, out of the station or into a directory that
+      // the walk visits by its own name: it is named and passed over, and the run goes on
+      // as it would without it.
+      ReportPassedOver(path, platform::EntryPath(base, names[i]));
+      continue;
     }
     if (failed && IsGone(error)) {
       // A directory removed since the table was made: the walk ends, as it always has.

@@ -59,7 +59,9 @@ struct SubdirWalk {
 // message files msg*.dat; `path_prefix` is the base as the progress line spells it.
 SubdirWalk MessageFileWalk(std::string base_dir, std::string path_prefix);
 
-// Performs the walk. Returns the program's exit code: 0 once the end action has run or the
+// Performs the walk. A subdirectory that is a symbolic link is never entered, wherever it
+// leads: it is named on standard error and passed over, and the walk goes on without a
+// change of exit code. Returns the program's exit code: 0 once the end action has run or the
 // walk has ended, or, when a directory could not be read, entered or listed, the DOS
 // error of that failure (5 for access denied). Other run-time errors propagate.
 int RunSubdirWalk(const SubdirWalk& walk);

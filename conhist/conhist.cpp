@@ -111,8 +111,9 @@ int Run(const std::vector<std::string>& args) {
     return ReportOutputOverInput();
 
   // One run at a time reads and replaces the history (a purge included), and writes its
-  // report; the log is the BBS's and takes no lock.
-  const platform::StationLock lock = platform::TakeStationLock(kHistoryFile);
+  // report, in each of their directories; the log is the BBS's and takes no lock.
+  const std::vector<platform::StationLock> locks =
+      platform::TakeStationLocks({std::string(kHistoryFile), command.output_file});
   platform::TextReader history_in;
   const HistoryHeader header = OpenHistory(history_in);
   platform::FileWriter out = platform::FileWriter::CreateOrThrow(command.output_file);

@@ -1,6 +1,7 @@
 #include "faults/fault_kit.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -89,19 +90,11 @@ bool IsReplacementTemporary(const std::string& file_name) {
   return stem.find_first_not_of("0123456789", dot + 1) == std::string::npos;
 }
 
-bool IsLockFile(const std::string& file_name) {
-  return file_name.size() > 6 && file_name[0] == '.' && file_name.ends_with(".lock");
-}
-
 std::vector<std::string> DeadTemporaries(const fs::path& root) {
   std::vector<std::string> found;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
        ++it) {
     std::string name = it->path().filename().string();
-    if (IsLockFile(name)) {
-      found.push_back(fs::relative(it->path(), root).string());
-      continue;
-    }
     if (!IsReplacementTemporary(name))
       continue;
     std::string stem = name.substr(0, name.size() - 4);
@@ -119,7 +112,7 @@ std::vector<std::string> DeadTemporaries(const fs::path& root) {
 Tree WithoutTemporaries(Tree tree, const std::vector<std::string>& fixed_names) {
   std::erase_if(tree, [&](const auto& entry) {
     std::string name = fs::path(entry.first).filename().string();
-    if (IsReplacementTemporary(name) || IsLockFile(name) || name == SmallDisk::kFillerName)
+    if (IsReplacementTemporary(name) || name == SmallDisk::kFillerName)
       return true;
     for (const std::string& fixed : fixed_names) {
       if (entry.first == fixed)
@@ -338,6 +331,7 @@ Background::Background(const testkit::RunSpec& run_spec, const StartGate* gate)
   c_env.push_back(nullptr);
   const std::string cwd = run_spec.cwd.string();
   const int gate_fd = gate ? gate->read_fd() : -1;
+  const std::optional<unsigned> run_as = run_spec.run_as;
 
   pid_ = ::fork();
   if (pid_ < 0)
@@ -354,6 +348,12 @@ Background::Background(const testkit::RunSpec& run_spec, const StartGate* gate)
     ::dup2(err, 2);
     if (!cwd.empty() && ::chdir(cwd.c_str()) != 0)
       ::_exit(126);
+    if (run_as) {
+      const auto id = static_cast<uid_t>(*run_as);
+      if (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(id)) != 0 ||
+          ::setuid(id) != 0)
+        ::_exit(126);
+    }
     char go;
     if (gate_fd >= 0 && ::read(gate_fd, &go, 1) != 1)
       ::_exit(126);

@@ -30,13 +30,10 @@ std::vector<std::string> Differences(const Tree& a, const Tree& b);
 
 // True for the name of a replacement's temporary, ".<name>.<pid>.tmp".
 bool IsReplacementTemporary(const std::string& file_name);
-// True for the name of a lock file, ".<name>.lock", which only a run killed while it held
-// the lock leaves behind (the next run that takes the lock removes it).
-bool IsLockFile(const std::string& file_name);
 // The replacement temporaries under a directory whose runs have ended (a live process of
-// that number may still be writing it), and the lock files left there.
+// that number may still be writing it).
 std::vector<std::string> DeadTemporaries(const fs::path& root);
-// The tree without the replacement temporaries, the lock files and the given fixed names.
+// The tree without the replacement temporaries and the given fixed names.
 Tree WithoutTemporaries(Tree tree, const std::vector<std::string>& fixed_names = {});
 
 // ----------------------------------------------------------------------------------------
@@ -120,7 +117,7 @@ class StartGate {
 
 // A suite program (or a path) run in the background in a session of its own, without a
 // wrapper, with its output going to files; the RunSpec's program, arguments, directory,
-// environment and input count, its other fields do not. A run still going when the
+// environment, input and user count, its other fields do not. A run still going when the
 // object goes is killed.
 class Background {
  public:

@@ -1,7 +1,8 @@
-// Two runs of the programs at the same moment, as cron and a sysop start them: whatever
-// the order in which they meet, the files come out as after the two runs one after the
-// other, in one order or the other. And a run that finds the lock held waits, says so
-// once, and gives up after the bound with nothing changed.
+// Two runs of the programs at the same moment, as cron and a sysop start them, of one
+// program or of two, of one user or of two: whatever the order in which they meet, the
+// files come out as after the two runs one after the other, in one order or the other.
+// And a run that finds a directory it changes locked waits, says so once, and gives up
+// after the bound with nothing changed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -38,6 +39,19 @@ void ArrangeLists(const fs::path& root) {
   testkit::WriteFile(root / "msglist.dat", testkit::DosText(Messages("New", 3000)));
   testkit::WriteFile(root / "msglist.bull", testkit::DosText(Messages("Old", 2000)));
   testkit::WriteFile(root / "msglist.sp", testkit::DosText(Messages("Older", 2000)));
+}
+
+// A long bulletin list with every line twice, so that zaptwins has much to drop and to
+// tell, and a few new messages to sort into it.
+void ArrangeListWithTwins(const fs::path& root) {
+  std::vector<std::string> twice;
+  for (const std::string& line : Messages("Old", 40000)) {
+    twice.push_back(line);
+    twice.push_back(line);
+  }
+  testkit::WriteFile(root / "msglist.bull", testkit::DosText(twice));
+  testkit::WriteFile(root / "msglist.dat", testkit::DosText(Messages("New", 20)));
+  testkit::WriteFile(root / "msglist.sp", testkit::DosText(Messages("Older", 20)));
 }
 
 // Sorted lists of calls, each call twice, different in the two files.
@@ -102,12 +116,25 @@ void ArrangeCopiesIntoASection(const fs::path& root) {
                      testkit::DosText({"TYPE=B$ PATH=c:\\msys\\files\\NEWS\\", ""}));
 }
 
+// A station where another user runs the programs: everything open to all but what
+// `close` takes away again.
+void OpenToAllBut(const fs::path& root, const std::vector<std::string>& closed) {
+  OpenToAll(root);
+  for (const std::string& dir : closed)
+    fs::permissions(root / dir, fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+}
+
 struct RaceCase {
   const char* name;
   void (*arrange)(const fs::path& root);
   std::vector<std::string> first;  // program and arguments
   std::vector<std::string> second;
   int rounds = kRounds;
+  // The first run is root's with umask 077 (which makes every new file its own alone), the
+  // second another user's, on a station where `permissions` has set what that user may do.
+  void (*permissions)(const fs::path& root) = nullptr;
 };
 
 void PrintTo(const RaceCase& c, std::ostream* os) {
@@ -139,6 +166,29 @@ const RaceCase kRaces[] = {
      ArrangeBackups,
      {"bullist", "c:\\post\\import.txt"},
      {"bullist", "c:\\post\\import.txt"}},
+    // The file that zaptwins rewrites is the one msgsplit appends to.
+    {"ZaptwinsOnTheBulletinListBesideMsgsplit",
+     ArrangeListWithTwins,
+     {"zaptwins", "msglist.bull"},
+     {"msgsplit"}},
+    {"ConhistPurgeOfRootBesideAnotherUsersRun",
+     [](const fs::path& root) { LogStation(root); },
+     {"conhist", "purged.rpt", "Purge", "User"},
+     {"conhist", "plain.rpt"},
+     kRounds,
+     [](const fs::path& root) {
+       OpenToAllBut(root, {});
+       // What an earlier version left there: a lock file that only root may open.
+       testkit::WriteFile(root / ".mconhist.qvx.lock", "");
+       fs::permissions(root / ".mconhist.qvx.lock", fs::perms::owner_read | fs::perms::owner_write);
+     }},
+    // Nothing can be created in \msys\files by the other user, only in its sections.
+    {"Q7ftoolOfRootBesideAnotherUsersWhereTheSectionsLieClosed",
+     ArrangeSections,
+     {"q7ftool"},
+     {"q7ftool"},
+     kRounds,
+     [](const fs::path& root) { OpenToAllBut(root, {"msys/files"}); }},
 };
 
 testkit::RunSpec SpecIn(const fs::path& root, const std::vector<std::string>& command) {
@@ -147,6 +197,24 @@ testkit::RunSpec SpecIn(const fs::path& root, const std::vector<std::string>& co
           .cwd = root,
           .env = {{"DOS_ROOT", root.string()}},
           .wrapped = false};
+}
+
+// The run with umask 077, by way of the shell.
+testkit::RunSpec WithOwnFilesOnly(testkit::RunSpec run_spec) {
+  run_spec.args.insert(run_spec.args.begin(), {"-c", "umask 077 && exec \"$0\" \"$@\"",
+                                               testkit::ProgramPath(run_spec.program).string()});
+  run_spec.program = "/bin/sh";
+  return run_spec;
+}
+
+// The two runs of a case on the station at `root`.
+std::vector<testkit::RunSpec> SpecsOf(const RaceCase& c, const fs::path& root) {
+  std::vector<testkit::RunSpec> specs = {SpecIn(root, c.first), SpecIn(root, c.second)};
+  if (c.permissions) {
+    specs[0] = WithOwnFilesOnly(specs[0]);
+    specs[1].run_as = UnprivilegedUser();
+  }
+  return specs;
 }
 
 // What two runs leave: the files, and their exit codes in order.
@@ -158,15 +226,21 @@ struct Outcome {
 class RaceTest : public ::testing::TestWithParam<RaceCase> {
  protected:
   void SetUp() override {
+    if (GetParam().permissions) {
+      if (!UnprivilegedUser() || !UnprivilegedRunsWork())
+        GTEST_SKIP() << "needs root and a user without its rights";
+      fs::permissions(scratch_.path(), fs::perms::all);
+    }
     GetParam().arrange(scratch_ / "base");
     // One after the other, in both orders.
     for (bool first_first : {true, false}) {
       const fs::path root = Fresh("serial");
+      std::vector<testkit::RunSpec> specs = SpecsOf(GetParam(), root);
+      if (!first_first)
+        std::swap(specs[0], specs[1]);
       std::vector<int> codes;
-      for (const auto* command : first_first ? std::vector{&GetParam().first, &GetParam().second}
-                                             : std::vector{&GetParam().second, &GetParam().first}) {
-        codes.push_back(testkit::Run(SpecIn(root, *command)).exit_code);
-      }
+      for (const testkit::RunSpec& run_spec : specs)
+        codes.push_back(testkit::Run(run_spec).exit_code);
       std::sort(codes.begin(), codes.end());
       serial_.push_back({ReadTree(root), codes});
     }
@@ -176,6 +250,8 @@ class RaceTest : public ::testing::TestWithParam<RaceCase> {
     const fs::path root = scratch_ / name;
     fs::remove_all(root);
     CopyTree(scratch_ / "base", root);
+    if (GetParam().permissions)
+      GetParam().permissions(root);
     return root;
   }
 
@@ -195,8 +271,7 @@ TEST_P(RaceTest, TwoRunsTogetherLeaveWhatTheyLeaveOneAfterTheOther) {
   std::string first_difference;
   for (int round = 0; round < GetParam().rounds; ++round) {
     const fs::path root = Fresh("together");
-    const std::vector<testkit::RunResult> results =
-        RunTogether({SpecIn(root, GetParam().first), SpecIn(root, GetParam().second)});
+    const std::vector<testkit::RunResult> results = RunTogether(SpecsOf(GetParam(), root));
     Outcome outcome{ReadTree(root), {}};
     for (const testkit::RunResult& result : results) outcome.exit_codes.push_back(result.exit_code);
     std::sort(outcome.exit_codes.begin(), outcome.exit_codes.end());
@@ -226,8 +301,8 @@ struct HeldCase {
   const char* name;
   void (*arrange)(const fs::path& root);
   std::vector<std::string> command;
-  std::string lock_file;  // relative to the station's root
-  std::string guarded;    // as the run names it
+  std::string lock_dir;  // the directory another run holds, relative to the station's root
+  std::string guarded;   // as the run names it
   int exit_code;
   std::string keys{};
 };
@@ -247,6 +322,7 @@ void ArrangeSorted(const fs::path& root) {
 
 void ArrangeLog(const fs::path& root) {
   LogStation(root);
+  fs::create_directories(root / "post");
   testkit::WriteFile(root / "kwb.dat", "the report of an earlier run\r\n");
 }
 
@@ -266,39 +342,33 @@ void ArrangeEncoded(const fs::path& root) {
 }
 
 const HeldCase kHeld[] = {
-    {"Kqtr", ArrangeLog, {"kqtr", "kqtr.rpt"}, ".kqtrhist.qvx.lock", "kqtrhist.qvx", 32},
-    {"ConhistPurge",
-     ArrangeLog,
-     {"conhist", "c.rpt", "Purge", "User"},
-     ".mconhist.qvx.lock",
-     "mconhist.qvx",
-     32},
-    {"Kwb", ArrangeLog, {"kwb"}, ".kwb.dat.lock", "kwb.dat", 32, "  msys.log\n2\n7\n 7\n"},
+    {"Kqtr", ArrangeLog, {"kqtr", "kqtr.rpt"}, ".", "kqtrhist.qvx", 32},
+    {"KqtrReportElsewhere", ArrangeLog, {"kqtr", "post/kqtr.rpt"}, "post", "post/kqtr.rpt", 32},
+    {"ConhistPurge", ArrangeLog, {"conhist", "c.rpt", "Purge", "User"}, ".", "mconhist.qvx", 32},
+    {"Kwb", ArrangeLog, {"kwb"}, ".", "kwb.dat", 32, "  msys.log\n2\n7\n 7\n"},
     // The save file is asked for in the menu: kwb tells why it cannot have it and goes on.
     {"KwbSaveFile",
      ArrangeLog,
      {"kwb"},
-     ".save.txt.lock",
+     ".",
      "save.txt",
      0,
      "  msys.log\n1\n8\nsave.txt\n \n11\n7\n"},
-    {"Msgsplit", ArrangeLists, {"msgsplit"}, ".msglist.bull.lock", "msglist.bull", 32},
-    {"Zaptwins", ArrangeSorted, {"zaptwins", "data/calls.srt"}, ".dupes.du#.lock", "dupes.du#", 32},
-    {"Q7ftool", ArrangeOneSection, {"q7ftool"}, "msys/files/.NEWS.lock", "\\MSYS\\files\\NEWS", 32},
-    {"Q7files", BackupStation, {"q7files"}, ".out.lock", "c:\\out\\", 32},
+    {"Msgsplit", ArrangeLists, {"msgsplit"}, ".", "msglist.bull", 32},
+    // zaptwins writes its temporary in the current directory and replaces its input in the
+    // input's own.
+    {"ZaptwinsTemporary", ArrangeSorted, {"zaptwins", "data/calls.srt"}, ".", "dupes.du#", 32},
+    {"ZaptwinsInput", ArrangeSorted, {"zaptwins", "data/calls.srt"}, "data", "data/calls.srt", 32},
+    {"Q7ftool", ArrangeOneSection, {"q7ftool"}, "msys/files/NEWS", "\\MSYS\\files\\NEWS", 32},
+    {"Q7files", BackupStation, {"q7files"}, "out", "c:\\out\\", 32},
     {"Bullist",
      ArrangeImport,
      {"bullist", "c:\\post\\import.txt"},
-     "post/.import.txt.lock",
+     "post",
      "c:\\post\\import.txt",
      32},
     // z3k tells its failures itself and ends with its own exit code.
-    {"Z3kDecode",
-     ArrangeEncoded,
-     {"z3k", "D", "data.z3k", "N", "out"},
-     "out/.DATA.BIN.lock",
-     "OUT\\DATA.BIN",
-     1},
+    {"Z3kDecode", ArrangeEncoded, {"z3k", "D", "data.z3k", "N", "out"}, "out", "OUT\\DATA.BIN", 1},
 };
 
 class HeldLockTest : public ::testing::TestWithParam<HeldCase> {};
@@ -316,7 +386,7 @@ TEST_P(HeldLockTest, TheRunWaitsSaysSoOnceAndGivesUpChangingNothing) {
   const fs::path root = scratch / "station";
   c.arrange(root);
   // Another run holds the lock, as a run of the program would.
-  const int held = ::open((root / c.lock_file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  const int held = ::open((root / c.lock_dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   const Tree before = ReadTree(root);

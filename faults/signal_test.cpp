@@ -1,5 +1,5 @@
 // Runs ended by SIGINT, SIGTERM and SIGHUP while their replacement is being written: the
-// temporary and the lock file go with the run, and the file it was replacing is the old
+// temporary goes with the run, and the file it was replacing is the old
 // one, whole. strace holds each run for a moment at every fsync, so that the signal finds
 // the temporary still there.
 #include <gtest/gtest.h>
@@ -89,7 +89,7 @@ bool HasTemporary(const fs::path& dir) {
 
 class SignalTest : public ::testing::TestWithParam<SignalCase> {};
 
-TEST_P(SignalTest, AnEndingSignalTakesTheTemporaryAndTheLockAlong) {
+TEST_P(SignalTest, AnEndingSignalTakesTheTemporaryAlong) {
   const SignalCase& c = GetParam();
   if (StracePath().empty())
     GTEST_SKIP() << "strace is missing or may not trace here";

@@ -118,8 +118,10 @@ int Run(const std::vector<std::string>& args) {
     platform::ErrorConsole().Line("The output file must not be msys.log or kqtrhist.qvx.");
     return 3;
   }
-  // One run at a time reads and replaces the history; the log is the BBS's and takes no lock.
-  const platform::StationLock lock = platform::TakeStationLock(kHistoryName);
+  // One run at a time reads and replaces the history and writes the report, in each of
+  // their directories; the log is the BBS's and takes no lock.
+  const std::vector<platform::StationLock> locks = platform::TakeStationLocks(
+      {std::string(kHistoryName), args.empty() ? std::string(kHistoryName) : args[0]});
   ForwardingHistory history;
   platform::TextReader history_in = OpenHistory(history);
   if (args.empty()) {

@@ -1,6 +1,9 @@
 #include "msgsplit/msgsplit.h"
 
+#include <optional>
+
 #include "platform/console.h"
+#include "platform/file_names.h"
 #include "platform/station_lock.h"
 #include "platform/text_file.h"
 
@@ -15,9 +18,14 @@ platform::TextReader OpenWhole(platform::TextReader reader) {
   return reader;
 }
 
-// Opens a running list; a list that does not exist yet is created holding one empty line.
-platform::TextReader OpenRunningList(std::string_view name) {
-  return OpenWhole(platform::TextReader::OpenOrCreate(name, "\r\n"));
+// Opens a running list. One that does not exist yet reads as the one empty line it starts
+// with, and is made only when the new lists take the places of the old: a run that stops
+// before then leaves the directory as it found it. Anything at the name, a link that leads
+// nowhere included, is the list, and is opened or reported as such.
+std::optional<platform::TextReader> OpenRunningList(std::string_view name) {
+  if (!platform::NameExists(name))
+    return std::nullopt;
+  return OpenWhole(platform::TextReader::OpenOrThrow(name));
 }
 
 // Copies every line, the last one included: an empty file gives one empty line.
@@ -27,6 +35,13 @@ void CopyLines(platform::TextReader& from, platform::FileWriter& to) {
     from.ReadLine(line, platform::kWholeLine);
     to.WriteLine(line);
   } while (!from.AtEnd());
+}
+
+void CopyRunningList(std::optional<platform::TextReader>& from, platform::FileWriter& to) {
+  if (from)
+    CopyLines(*from, to);
+  else
+    to.WriteLine("");
 }
 
 void SortLines(platform::TextReader& messages, platform::FileWriter& bulletins,
@@ -63,26 +78,28 @@ int Run(const std::vector<std::string>&) {
   // them all for one run.
   const platform::StationLock lock = platform::TakeStationLock(kBullList);
   platform::TextReader messages = OpenWhole(platform::TextReader::OpenOrThrow(kMessageList));
-  platform::TextReader bull = OpenRunningList(kBullList);
-  platform::TextReader sp = OpenRunningList(kSpList);
+  std::optional<platform::TextReader> bull = OpenRunningList(kBullList);
+  std::optional<platform::TextReader> sp = OpenRunningList(kSpList);
   platform::NamedTemporary new_bull(kNewBullList);
   platform::NamedTemporary new_sp(kNewSpList);
 
   out.Line("Initializing bull file.");
-  CopyLines(bull, new_bull.writer());
+  CopyRunningList(bull, new_bull.writer());
   out.Line("Initializing sp file.");
-  CopyLines(sp, new_sp.writer());
+  CopyRunningList(sp, new_sp.writer());
   out.Line("Reading in msglist.dat file");
   SortLines(messages, new_bull.writer(), new_sp.writer());
-  if (ReportCtrlZInside(bull, kBullList) || ReportCtrlZInside(sp, kSpList) ||
+  if ((bull && ReportCtrlZInside(*bull, kBullList)) || (sp && ReportCtrlZInside(*sp, kSpList)) ||
       ReportCtrlZInside(messages, kMessageList)) {
     return kCtrlZInsideExit;
   }
 
   out.Line("Closing files.......");
   messages.Close();
-  bull.Close();
-  sp.Close();
+  if (bull)
+    bull->Close();
+  if (sp)
+    sp->Close();
   new_bull.Close();
   new_sp.Close();
   // The new lists replace the old ones each in one step, and the message list goes only

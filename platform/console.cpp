@@ -118,8 +118,12 @@ bool OutputIsTerminal() {
 }
 
 void Pause(int milliseconds) {
+  PauseWatching(Console(), milliseconds);
+}
+
+void PauseWatching(ConsoleStream& shown_on, int milliseconds) {
   FlushConsoles();
-  if (!OutputIsTerminal())
+  if (!shown_on.IsTerminal())
     return;
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

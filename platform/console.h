@@ -58,5 +58,8 @@ bool OutputIsTerminal();
 // A fixed pause for a person reading the screen; skipped when no one is watching
 // (standard output is not a terminal).
 void Pause(int milliseconds);
+// The same pause for a person reading what went to `shown_on`: skipped when that stream
+// is no terminal.
+void PauseWatching(ConsoleStream& shown_on, int milliseconds);
 
 }  // namespace platform

@@ -22,6 +22,17 @@ bool SameInode(const struct stat& a, const struct stat& b) {
 std::unique_ptr<OpenDirectory> OpenSubdirectory(const OpenDirectory& parent, std::string_view name,
                                                 int& error) {
   std::string name_text(name);
+  // A link is never entered, wherever it leads: what a run finds under a directory stays
+  // under it.
+  struct stat entry {};
+  if (::fstatat(parent.fd(), name_text.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+    error = errno;
+    return nullptr;
+  }
+  if (S_ISLNK(entry.st_mode)) {
+    error = ELOOP;
+    return nullptr;
+  }
   // The directory is opened by its Linux path, which the reports show, and then checked
   // against the entry of the held parent: only a directory that is that entry is used, so
   // a path changed on the way (a directory renamed or swapped for a link meanwhile) is
@@ -32,11 +43,6 @@ std::unique_ptr<OpenDirectory> OpenSubdirectory(const OpenDirectory& parent, std
     return nullptr;
   }
   struct stat held {};
-  struct stat entry {};
-  if (::fstatat(parent.fd(), name_text.c_str(), &entry, 0) != 0) {
-    error = errno;
-    return nullptr;
-  }
   if (::fstat(sub->fd(), &held) != 0 || !SameInode(held, entry)) {
     error = ENOENT;
     return nullptr;

@@ -13,9 +13,9 @@
 
 namespace platform {
 
-// Opens the subdirectory `name` of `parent`, exactly as it stands there. Null, with the
-// errno in `error`, when it cannot be opened (ENOENT or ENOTDIR when there is no such
-// directory any more).
+// Opens the subdirectory `name` of `parent`, exactly as it stands there, never through a
+// symbolic link. Null, with the errno in `error`, when it cannot be opened (ENOENT or
+// ENOTDIR when there is no such directory any more, ELOOP when the entry is a link).
 std::unique_ptr<OpenDirectory> OpenSubdirectory(const OpenDirectory& parent, std::string_view name,
                                                 int& error);
 

@@ -24,9 +24,18 @@ bool ProcessIsGone(pid_t pid) {
   return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
+// The start of a temporary's name, ".<name>", cut where a longer one would leave no room
+// for ".<pid>.tmp" within the longest name a directory entry may have: a target whose
+// name is long (a section of 250 bytes has a list of 254) can still be replaced.
+std::string TemporaryStem(const fs::path& target) {
+  constexpr size_t kLongestEntryName = 255;
+  constexpr size_t kRoomForPid = sizeof(".4294967295.tmp") - 1;
+  return ("." + target.filename().string()).substr(0, kLongestEntryName - kRoomForPid);
+}
+
 // Removes the temporaries ".<name>.<pid>.tmp" of runs that no longer live.
 void RemoveStaleTemporaries(const fs::path& target) {
-  std::string prefix = "." + target.filename().string() + ".";
+  std::string prefix = TemporaryStem(target) + ".";
   std::error_code ec;
   for (auto it = fs::directory_iterator(target.parent_path(), ec);
        !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -105,8 +114,8 @@ ReplacementFile::ReplacementFile(std::string_view dos_path, Links links) : name_
     ThrowFromErrno(EACCES, "create", name_, target_.string(), true);
   }
   RemoveStaleTemporaries(target_);
-  temporary_ = target_.parent_path() /
-               ("." + target_.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
+  temporary_ =
+      target_.parent_path() / (TemporaryStem(target_) + "." + std::to_string(::getpid()) + ".tmp");
   RegisterTemporary(temporary_);
   int fd;
   do {

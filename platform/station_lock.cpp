@@ -5,16 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "platform/dos_path.h"
-#include "platform/exit_cleanup.h"
 #include "platform/run_time_error.h"
 
 namespace platform {
@@ -28,61 +31,74 @@ constexpr milliseconds kDefaultWait{60'000};
 // waiting costs nothing worth naming.
 constexpr milliseconds kPollInterval{20};
 
-struct LockPlace {
-  fs::path guarded;  // the real file or directory
-  fs::path lock;     // its lock file
+// The directories this process holds locked, each with its one descriptor (which holds
+// the flock) and the number of holds on it.
+struct HeldDirectory {
+  int fd = -1;
+  int holds = 0;
 };
 
-// The lock file of a guarded path: beside the real file when the path is a link, so that
-// every way to the same file finds the same lock. A directory is guarded from its parent.
-std::optional<LockPlace> LockPlaceFor(std::string_view dos_path) {
+struct LockRegistry {
+  std::mutex mutex;
+  std::map<DirectoryKey, HeldDirectory> held;
+};
+
+LockRegistry& Registry() {
+  static LockRegistry registry;
+  return registry;
+}
+
+// Where a change at a path happens.
+struct LockTarget {
+  fs::path directory;  // absolute
+  bool needs_lock = true;
+};
+
+bool EndsInSeparator(std::string_view text) {
+  return !text.empty() && (text.back() == '\\' || text.back() == '/' || text.back() == ':');
+}
+
+// The directory whose lock guards a change at `dos_path`; empty when the path names a
+// drive that has no root.
+std::optional<LockTarget> TargetOf(std::string_view dos_path) {
   auto host = HostPath(dos_path);
   if (!host)
     return std::nullopt;
   std::error_code ec;
   std::string text = fs::absolute(*host, ec).lexically_normal().string();
+  const bool names_directory = EndsInSeparator(dos_path) || EndsInSeparator(text);
   while (text.size() > 1 && text.back() == '/') text.pop_back();
-  fs::path target(text);
-  if (fs::is_symlink(target, ec))
-    target = fs::weakly_canonical(target, ec);
-  std::string name = target.filename().string();
-  if (name.empty())
-    return LockPlace{target, target / ".station.lock"};
-  return LockPlace{target, target.parent_path() / ("." + name + ".lock")};
-}
-
-// A device or a pipe (a report sent to /dev/null, say) is written straight, never
-// replaced: it needs no lock, and none is made beside it.
-bool IsLockable(const fs::path& guarded) {
+  const fs::path path(text);
   struct stat st {};
-  if (::stat(guarded.c_str(), &st) != 0)
-    return true;
-  return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode);
-}
-
-// Errors that mean that nothing can be created in the directory of the guarded file:
-// no write permission, a read-only or full disk, no such directory.
-bool NothingCanBeCreated(int error_number) {
-  switch (error_number) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ENOSPC:
-    case EDQUOT:
-    case ENOENT:
-    case ENOTDIR:
-      return true;
-    default:
-      return false;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode))
+      return LockTarget{path};
+    // A device or a pipe (a report sent to /dev/null, say) is written straight, never
+    // replaced: nothing in a directory changes.
+    if (!S_ISREG(st.st_mode))
+      return LockTarget{path.parent_path(), false};
+  } else if (names_directory) {
+    return LockTarget{path, false};  // no such directory: nothing in it can change
   }
+  // A link is replaced by way of the file it leads to, in that file's directory.
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    const fs::path real = fs::weakly_canonical(path, ec);
+    if (!ec)
+      return LockTarget{real.parent_path()};
+  }
+  return LockTarget{path.parent_path()};
 }
 
-int OpenRetrying(int dir_fd, const char* name, int flags, mode_t mode = 0) {
+int OpenDirectoryForLock(const fs::path& directory) {
   int fd;
   do {
-    fd = ::openat(dir_fd, name, flags, mode);
+    fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+DirectoryKey KeyOf(const struct stat& st) {
+  return {st.st_dev, st.st_ino};
 }
 
 std::string SecondsText(milliseconds bound) {
@@ -97,13 +113,6 @@ void TellOnStandardError(std::string_view text) {
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
-}
-
-std::optional<fs::path> LockFileFor(std::string_view dos_path) {
-  auto place = LockPlaceFor(dos_path);
-  if (!place || !IsLockable(place->guarded))
-    return std::nullopt;
-  return place->lock;
 }
 
 milliseconds LockWaitBound() {
@@ -135,14 +144,11 @@ StationLock& StationLock::operator=(StationLock&& other) noexcept {
   if (this != &other) {
     Release();
     guarded_ = std::move(other.guarded_);
-    lock_path_ = std::move(other.lock_path_);
-    dir_fd_ = other.dir_fd_;
-    fd_ = other.fd_;
+    directory_ = std::move(other.directory_);
+    key_ = other.key_;
+    held_ = std::exchange(other.held_, false);
     error_ = other.error_;
     errno_ = other.errno_;
-    other.dir_fd_ = -1;
-    other.fd_ = -1;
-    other.lock_path_.clear();
   }
   return *this;
 }
@@ -150,44 +156,67 @@ StationLock& StationLock::operator=(StationLock&& other) noexcept {
 bool StationLock::Take(std::string_view dos_path, const Notice& notice, std::string_view shown_as) {
   Release();
   guarded_ = std::string(shown_as.empty() ? dos_path : shown_as);
+  directory_.clear();
   error_ = 0;
   errno_ = 0;
-  auto place = LockPlaceFor(dos_path);
-  if (!place) {
+  const std::optional<LockTarget> target = TargetOf(dos_path);
+  if (!target) {
     error_ = kPathNotFound;
     errno_ = ENOENT;
     return false;
   }
-  if (!IsLockable(place->guarded))
+  if (!target->needs_lock)
     return true;
-  lock_path_ = place->lock;
+  directory_ = target->directory;
+  const int fd = OpenDirectoryForLock(directory_);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    errno_ = errno;
+    if (fd >= 0)
+      ::close(fd);
+    // A directory that is not there holds nothing to change: the run meets that where it
+    // opens or creates its files, as it would have without a lock.
+    if (errno_ == ENOENT || errno_ == ENOTDIR) {
+      errno_ = 0;
+      directory_.clear();
+      return true;
+    }
+    error_ = DosErrorFromErrno(errno_, directory_.string(), false);
+    return false;
+  }
+  return Hold(fd, KeyOf(st), notice);
+}
+
+// Holds the directory open as `fd` with its flock, or counts one more hold when this
+// process has it already. The descriptor is this hold's to keep or close.
+bool StationLock::Hold(int fd, const DirectoryKey& key, const Notice& notice) {
+  LockRegistry& registry = Registry();
   const auto deadline = std::chrono::steady_clock::now() + LockWaitBound();
   bool told = false;
   for (;;) {
-    if (fd_ < 0 && !Open()) {
-      if (NothingCanBeCreated(errno_)) {
-        error_ = 0;
-        errno_ = 0;
-        return true;  // unlocked, as the header says
-      }
-      return false;
-    }
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-      if (StillNamed()) {
-        RegisterTemporary(lock_path_);
+    int failure = 0;
+    {
+      const std::lock_guard guard(registry.mutex);
+      auto known = registry.held.find(key);
+      if (known != registry.held.end()) {
+        ++known->second.holds;
+        ::close(fd);
+        key_ = key;
+        held_ = true;
         return true;
       }
-      // The run before let go of it and removed it: the lock is a new file of that name.
-      CloseFiles();
-      if (std::chrono::steady_clock::now() < deadline)
-        continue;
-      error_ = kSharingViolation;
-      return false;
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        registry.held.emplace(key, HeldDirectory{fd, 1});
+        key_ = key;
+        held_ = true;
+        return true;
+      }
+      failure = errno;
     }
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      errno_ = errno;
-      error_ = DosErrorFromErrno(errno_, lock_path_.string(), true);
-      CloseFiles();
+    if (failure != EWOULDBLOCK && failure != EINTR) {
+      ::close(fd);
+      errno_ = failure;
+      error_ = DosErrorFromErrno(errno_, directory_.string(), false);
       return false;
     }
     if (!told) {
@@ -195,7 +224,7 @@ bool StationLock::Take(std::string_view dos_path, const Notice& notice, std::str
       (notice ? notice : TellOnStandardError)(LockWaitNotice(guarded_));
     }
     if (std::chrono::steady_clock::now() >= deadline) {
-      CloseFiles();
+      ::close(fd);
       error_ = kSharingViolation;
       return false;
     }
@@ -203,65 +232,20 @@ bool StationLock::Take(std::string_view dos_path, const Notice& notice, std::str
   }
 }
 
-// Opens (or creates) the lock file, never through a link and never emptying it; a device
-// or a pipe planted under its name is refused (O_NONBLOCK keeps the open of a pipe from
-// hanging).
-bool StationLock::Open() {
-  const std::string dir = lock_path_.parent_path().string();
-  const std::string name = lock_path_.filename().string();
-  dir_fd_ = OpenRetrying(AT_FDCWD, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd_ < 0) {
-    errno_ = errno;
-    error_ = DosErrorFromErrno(errno_, dir, false);
-    return false;
-  }
-  constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  fd_ = OpenRetrying(dir_fd_, name.c_str(), O_RDWR | O_CREAT | kFlags, 0644);
-  // Another user's lock file, readable to all, serves as well opened for reading.
-  if (fd_ < 0 && errno == EACCES)
-    fd_ = OpenRetrying(dir_fd_, name.c_str(), O_RDONLY | kFlags);
-  struct stat st {};
-  if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
-    CloseFiles();
-    errno = EEXIST;  // something else has that name
-  }
-  if (fd_ < 0) {
-    errno_ = errno;
-    // A link where the lock file belongs is refused as DOS refuses a file it may not use.
-    error_ = errno_ == ELOOP ? kAccessDenied : DosErrorFromErrno(errno_, lock_path_.string(), true);
-    CloseFiles();
-    return false;
-  }
-  return true;
-}
-
-bool StationLock::StillNamed() const {
-  struct stat held {
-  }, named{};
-  if (::fstat(fd_, &held) != 0)
-    return false;
-  if (::fstatat(dir_fd_, lock_path_.filename().c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
-    return false;
-  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
-}
-
 void StationLock::Release() {
-  if (fd_ >= 0) {
-    // Removed while still held: a run that has the file open finds it gone once it gets
-    // the lock, and makes a new one.
-    ForgetTemporary(lock_path_);
-    ::unlinkat(dir_fd_, lock_path_.filename().c_str(), 0);
+  if (!held_)
+    return;
+  held_ = false;
+  LockRegistry& registry = Registry();
+  const std::lock_guard guard(registry.mutex);
+  auto known = registry.held.find(key_);
+  if (known == registry.held.end())
+    return;
+  if (--known->second.holds == 0) {
+    // Closing the process's one descriptor of the directory lets go of the flock.
+    ::close(known->second.fd);
+    registry.held.erase(known);
   }
-  CloseFiles();
-}
-
-void StationLock::CloseFiles() {
-  if (fd_ >= 0)
-    ::close(fd_);
-  if (dir_fd_ >= 0)
-    ::close(dir_fd_);
-  fd_ = -1;
-  dir_fd_ = -1;
 }
 
 std::string StationLock::Failure() const {
@@ -276,9 +260,33 @@ StationLock TakeStationLock(std::string_view dos_path, std::string_view shown_as
     if (lock.error() == kSharingViolation)
       TellOnStandardError(lock.Failure());
     throw ErrorAt(lock.error(), "lock", shown_as.empty() ? dos_path : shown_as,
-                  lock.lock_path().string());
+                  lock.directory().string());
   }
   return lock;
+}
+
+std::vector<StationLock> TakeStationLocks(const std::vector<std::string>& dos_paths) {
+  // Paths whose directory cannot be told yet come first, in their own order: they take no
+  // lock, or end the run before any other is waited for.
+  std::vector<std::pair<DirectoryKey, std::string>> ordered;
+  for (const std::string& path : dos_paths) {
+    DirectoryKey key;
+    const std::optional<LockTarget> target = TargetOf(path);
+    struct stat st {};
+    if (target && target->needs_lock && ::stat(target->directory.c_str(), &st) == 0)
+      key = KeyOf(st);
+    ordered.emplace_back(key, path);
+  }
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<StationLock> locks;
+  const DirectoryKey none;
+  for (size_t i = 0; i < ordered.size(); ++i) {
+    if (i > 0 && ordered[i].first != none && ordered[i].first == ordered[i - 1].first)
+      continue;
+    locks.push_back(TakeStationLock(ordered[i].second));
+  }
+  return locks;
 }
 
 }  // namespace platform

@@ -1,23 +1,26 @@
-// One writer at a time for a piece of station state. A run that rewrites a history, a
-// list or an output takes an advisory lock (flock) on a lock file beside it before it
-// reads it, and holds the lock until the new content is in place. Another run that wants
-// the same lock waits for it a bounded time, saying once on standard error that it waits
-// and for what, and then gives up without having changed anything.
+// One writer at a time per directory of the station. Whatever a run changes in a directory
+// (a history, a list, an output, the copies in a section), it changes under that
+// directory's lock, whichever program and whichever user it is. The lock is an advisory
+// lock (flock) on a descriptor of the directory itself, opened for reading only: taking it
+// needs no write permission and leaves no file anywhere.
 //
-// The lock file is ".<name>.lock" in the directory of the guarded file (or directory).
-// It is opened without following links and never truncated, and the run that holds the
-// lock removes it when it lets go, so that nothing is left beside the station's files; a
-// run that takes a lock checks that the file it locked is still the one of that name.
-// Files that the BBS itself writes (the log, the backups) are read without a lock: the
-// BBS never takes one.
+// A run takes the lock before it reads what it will rewrite and holds it until the new
+// content is in place. A run that holds a directory's lock already takes it again at once
+// (the holds are counted per directory in the process): flock belongs to the open
+// descriptor, and a second descriptor of the same directory would wait for the first.
+// Another run that wants the lock waits a bounded time, saying once on standard error that
+// it waits and for what, and then gives up without having changed anything. Files that
+// the BBS itself writes (the log, the backups) are read without a lock: the BBS never
+// takes one.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -28,6 +31,13 @@ constexpr int kSharingViolation = 32;
 // How long a run waits for another: a minute, or the seconds that QVX_LOCK_WAIT gives
 // (for tests, which cannot wait that long).
 std::chrono::milliseconds LockWaitBound();
+
+// The identity of a locked directory: every path to it, links included, finds the same.
+struct DirectoryKey {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  auto operator<=>(const DirectoryKey&) const = default;
+};
 
 class StationLock {
  public:
@@ -41,44 +51,47 @@ class StationLock {
   StationLock(const StationLock&) = delete;
   StationLock& operator=(const StationLock&) = delete;
 
-  // Takes the lock that guards `dos_path`, waiting up to LockWaitBound() for a run that
-  // holds it. The notice goes to standard error unless another is given. False when the
-  // lock cannot be had: `Failure()` tells why. A directory in which the lock file cannot
-  // be created (no write permission, a read-only disk) is one in which nothing can be
-  // replaced either: the run goes on without a lock and meets the same refusal where it
-  // writes, as it always did. The texts name the file as `shown_as` when it is given.
+  // Takes the lock of the directory in which a change at `dos_path` happens: the
+  // directory itself when the path names one, else the directory of the named file (of
+  // the file a link leads to, which is the one replaced). Waits up to LockWaitBound() for
+  // another run that holds it; the notice goes to standard error unless another is given.
+  // False when the lock cannot be had: `Failure()` tells why. A path in a directory that
+  // does not exist, or one that names a device or a pipe, needs no lock: nothing there is
+  // replaced. The texts name the path as `shown_as` when it is given, else as `dos_path`.
   bool Take(std::string_view dos_path, const Notice& notice = {}, std::string_view shown_as = {});
-  // Lets go of the lock and removes the lock file.
+  // Lets go of this hold; the directory is free for others once the run's last hold on it
+  // is let go.
   void Release();
 
   // The DOS error of a failed Take: kSharingViolation after the wait, else the error of
-  // the lock file.
+  // opening the directory.
   int error() const { return error_; }
   // A sentence for the user about a failed Take.
   std::string Failure() const;
-  const std::filesystem::path& lock_path() const { return lock_path_; }
+  // The locked directory (or the one tried), absolute; empty when none needed a lock.
+  const std::filesystem::path& directory() const { return directory_; }
 
  private:
-  bool Open();
-  bool StillNamed() const;
-  void CloseFiles();
+  bool Hold(int fd, const DirectoryKey& key, const Notice& notice);
 
-  std::string guarded_;              // the DOS path as the program named it
-  std::filesystem::path lock_path_;  // absolute, so that a change of directory keeps it
-  int dir_fd_ = -1;
-  int fd_ = -1;
+  std::string guarded_;              // the path as the texts name it
+  std::filesystem::path directory_;  // absolute, so that a change of directory keeps it
+  DirectoryKey key_;
+  bool held_ = false;
   int error_ = 0;
   int errno_ = 0;
 };
 
-// The lock file that guards `dos_path`; empty when the drive has no root or the path names
-// a device or a pipe, which take no lock.
-std::optional<std::filesystem::path> LockFileFor(std::string_view dos_path);
-
 // Takes the lock or ends the run: after the wait, the reason on standard error and run-time
-// error 32 ("lock <dos_path>"); the run-time error of the lock file when it cannot be used.
-// The texts name the file as `shown_as` when it is given.
+// error 32 ("lock <dos_path>", with the directory); the run-time error of the directory
+// when it cannot be opened. The texts name the path as `shown_as` when it is given.
 StationLock TakeStationLock(std::string_view dos_path, std::string_view shown_as = {});
+
+// Takes the locks of the directories of several paths (as TakeStationLock), in one order
+// that every run shares whatever the spelling of the paths (by device and inode), so that
+// two runs that both want some of the same directories never each wait for the other.
+// Each directory is locked once.
+std::vector<StationLock> TakeStationLocks(const std::vector<std::string>& dos_paths);
 
 // Writes a line on standard error, as the notice does unless another is given.
 void TellOnStandardError(std::string_view text);

@@ -94,6 +94,12 @@ struct CopyDirectories::Index {
   std::unordered_map<std::string, unsigned> next_number;
 };
 
+std::string CopyDirectoryOf(const SelectionLine& selection) {
+  if (selection.file_name == kAnyValue)
+    return SplitAtLastSeparator(selection.path).dir;
+  return SplitAtLastSeparator(selection.path + NumberedBase(selection.file_name) + ".").dir;
+}
+
 CopyDirectories::CopyDirectories() = default;
 CopyDirectories::~CopyDirectories() = default;
 

@@ -23,6 +23,10 @@ struct CopyTarget {
   std::string Name() const { return dir + entry; }
 };
 
+// The directory that the copies of `selection` go to, as TargetFor names it ("" for the
+// current directory).
+std::string CopyDirectoryOf(const SelectionLine& selection);
+
 // The copy directories of one run. Each is read once, when the first copy goes there: its
 // names are then kept in an index that the copies made add to, so that neither the case
 // of an existing name nor a free number costs a reading of the directory per copy.

@@ -103,20 +103,16 @@ class Extractor {
 };
 
 // The copies go into sections that q7ftool rebuilds, and their names are chosen by looking
-// at what is there: every directory that copies go to is locked for the whole run. The
-// locks are taken in the order of their files, the same for every run whatever the
-// spelling of the paths, so that no two runs can each wait for the other.
+// at what is there: every directory that copies go to is locked for the whole run, all in
+// the one order that every run shares (TakeStationLocks), so that no two runs can each
+// wait for the other.
 std::vector<platform::StationLock> LockDestinations(const SelectionTable& table) {
-  std::map<std::filesystem::path, std::string> by_lock_file;
+  std::vector<std::string> dirs;
   for (const SelectionLine& selection : table) {
-    const std::string path = selection.path.empty() ? std::string(".") : selection.path;
-    if (auto lock_file = platform::LockFileFor(path))
-      by_lock_file.emplace(*lock_file, path);
+    const std::string dir = CopyDirectoryOf(selection);
+    dirs.push_back(dir.empty() ? std::string(".") : dir);
   }
-  std::vector<platform::StationLock> locks;
-  for (const auto& [lock_file, path] : by_lock_file)
-    locks.push_back(platform::TakeStationLock(path));
-  return locks;
+  return platform::TakeStationLocks(dirs);
 }
 
 }  // namespace

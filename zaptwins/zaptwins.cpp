@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/dos_path.h"
@@ -85,9 +87,11 @@ int Run(const std::vector<std::string>& args) {
                                   " is this program's temporary file; it cannot be the input.");
     return platform::kAccessDenied;
   }
-  // Every run in this directory writes the same temporary: one run at a time, whatever
-  // its input.
-  const platform::StationLock lock = platform::TakeStationLock(kTemporaryName);
+  // The run changes two directories: the input's, where the kept lines take its place,
+  // and the current one, where every run writes the same temporary. Both stay locked from
+  // before the input is read until it is replaced.
+  const std::vector<platform::StationLock> locks =
+      platform::TakeStationLocks({name, std::string(kTemporaryName)});
   platform::TextReader input = platform::TextReader::OpenOrThrow(name);
   input.KeepCtrlZInside();
   platform::NamedTemporary kept(kTemporaryName);

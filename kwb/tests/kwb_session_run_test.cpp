@@ -392,6 +392,26 @@ TEST_F(KwbSessionTest, CompleteReportLeavesALogNamedKwbDatAlone) {
   EXPECT_EQ(testkit::ReadFile(dir_ / "kwb.dat"), log);
 }
 
+// A save file open beside the complete report, under the report's own name or another,
+// is this session's own: the report is written at once, never waited for.
+TEST_F(KwbSessionTest, CompleteReportBesideTheOpenSaveFileIsWrittenAtOnce) {
+  WriteLog({LogLine("Dec", 20, 2, "BBS QX1AB")});
+  for (const char* save : {"kwb.dat", "save.txt"}) {
+    SCOPED_TRACE(save);
+    testkit::RunSpec run_spec{.program = "kwb",
+                              .cwd = dir_.path(),
+                              .input = Start() + "1\n8\n" + save + "\n11\n2\n7\n " + kExit,
+                              .env = {{"DOS_ROOT", dir_.path().string()}, {"QVX_LOCK_WAIT", "1"}}};
+    const testkit::RunResult result = Session(run_spec);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err.find("Another run"), std::string::npos) << result.err;
+    EXPECT_NE(result.out.find("KWB output can now be found in KWB.DAT file."), std::string::npos);
+    EXPECT_NE(testkit::ReadFile(dir_ / "kwb.dat").find("Entire Log File Processed"),
+              std::string::npos);
+    std::filesystem::remove(dir_ / "kwb.dat");
+  }
+}
+
 // ---------------------------------------------------------------------------------------
 // Start-up, menus and the end of the run.
 

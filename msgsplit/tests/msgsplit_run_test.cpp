@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "testkit/testkit.h"
 
 namespace fs = std::filesystem;
@@ -143,6 +147,20 @@ TEST(Msgsplit, CtrlZInsideStopsTheRunChangingNothing) {
     EXPECT_FALSE(testkit::Exists(dir / "msglist.bxx"));
     EXPECT_FALSE(testkit::Exists(dir / "msglist.sxx"));
   }
+}
+
+// Before the first run the lists do not exist yet: a run that stops makes none of them.
+TEST(Msgsplit, CtrlZInsideBeforeTheFirstRunMakesNoList) {
+  testkit::ScratchDir dir;
+  testkit::WriteFile(dir / "msglist.dat", DosText({"1 B$ x", "3 B$ ti\x1atle"}));
+  auto run = RunIn(dir);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.ErrLines().back(),
+            "msglist.dat holds a Ctrl-Z before its end; nothing was changed.");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"msglist.dat"});
 }
 
 }  // namespace

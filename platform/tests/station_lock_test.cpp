@@ -1,8 +1,11 @@
 #include "platform/station_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -20,17 +23,33 @@ class ShortWait {
   ~ShortWait() { ::unsetenv("QVX_LOCK_WAIT"); }
 };
 
-TEST(StationLock, ASecondTakeWaitsTellsOnceAndGivesUp) {
+// The directory locked as another run locks it: its own descriptor, its own flock.
+class OtherRun {
+ public:
+  explicit OtherRun(const fs::path& dir) : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY)) {}
+  ~OtherRun() { ::close(fd_); }
+  OtherRun(const OtherRun&) = delete;
+  OtherRun& operator=(const OtherRun&) = delete;
+  bool Lock() { return ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+  void Unlock() { ::flock(fd_, LOCK_UN); }
+
+ private:
+  int fd_;
+};
+
+std::vector<std::string> Entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(StationLock, AnotherRunsLockIsWaitedForTellsOnceAndGivesUp) {
   ShortWait wait("0.3");
   testkit::ScratchDir scratch;
   const std::string history = (scratch / "hist.qvx").string();
-  // The lock file of a run killed while it held the lock is taken over as it is.
-  testkit::WriteFile(scratch / ".hist.qvx.lock", "left over");
-
-  platform::StationLock first;
-  ASSERT_TRUE(first.Take(history));
-  EXPECT_EQ(first.lock_path(), scratch / ".hist.qvx.lock");
-  EXPECT_EQ(testkit::ReadFile(scratch / ".hist.qvx.lock"), "left over");
+  OtherRun other(scratch.path());
+  ASSERT_TRUE(other.Lock());
 
   int notices = 0;
   std::string told;
@@ -38,78 +57,105 @@ TEST(StationLock, ASecondTakeWaitsTellsOnceAndGivesUp) {
     ++notices;
     told = text;
   };
-  platform::StationLock second;
+  platform::StationLock lock;
   const auto started = std::chrono::steady_clock::now();
-  EXPECT_FALSE(second.Take(history, notice));
+  EXPECT_FALSE(lock.Take(history, notice));
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(300));
   EXPECT_EQ(notices, 1);
   EXPECT_EQ(told, "Another run is using " + history + "; waiting up to 1 second for it to finish.");
-  EXPECT_EQ(second.error(), platform::kSharingViolation);
-  EXPECT_EQ(second.Failure(),
+  EXPECT_EQ(lock.error(), platform::kSharingViolation);
+  EXPECT_EQ(lock.Failure(),
             "Another run is still using " + history + " after 1 second; nothing was changed.");
-  // The run that gave up holds nothing: letting go leaves the first run's lock.
-  second.Release();
-  EXPECT_TRUE(testkit::Exists(scratch / ".hist.qvx.lock"));
+  EXPECT_EQ(lock.directory(), scratch.path());
 
-  first.Release();
-  EXPECT_FALSE(testkit::Exists(scratch / ".hist.qvx.lock"));
-  EXPECT_TRUE(second.Take(history, notice));
+  other.Unlock();
+  ASSERT_TRUE(lock.Take(history, notice));
   EXPECT_EQ(notices, 1);  // free at once: nothing to tell
-  EXPECT_TRUE(testkit::Exists(scratch / ".hist.qvx.lock"));
+  EXPECT_FALSE(other.Lock());
+  lock.Release();
+  EXPECT_TRUE(other.Lock());
+  // The lock is the directory's own: not a file was made for it.
+  EXPECT_EQ(Entries(scratch.path()), std::vector<std::string>{});
 }
 
-TEST(StationLock, EveryWayToAFileOrDirectoryFindsTheSameLock) {
-  ShortWait wait("0");
-  testkit::ScratchDir scratch;
-  testkit::WriteFile(scratch / "hist.qvx", "counts");
-  fs::create_symlink("hist.qvx", scratch / "alias.qvx");
-  fs::create_directories(scratch / "files" / "NEWS");
-
-  ::setenv("DOS_ROOT", scratch.path().c_str(), 1);
-  const std::pair<std::string, std::string> kWays[] = {
-      {(scratch / "hist.qvx").string(), (scratch / "alias.qvx").string()},
-      {"\\files\\NEWS", "C:\\FILES\\news\\"},
-  };
-  for (const auto& [one, other] : kWays) {
-    SCOPED_TRACE(other);
-    platform::StationLock held;
-    ASSERT_TRUE(held.Take(one));
-    platform::StationLock again;
-    EXPECT_FALSE(again.Take(other, [](std::string_view) {}));
-    EXPECT_EQ(again.error(), platform::kSharingViolation);
-  }
-  ::unsetenv("DOS_ROOT");
-  // A directory's lock lies beside it, not among its files.
-  platform::StationLock section;
-  ASSERT_TRUE(section.Take((scratch / "files" / "NEWS").string()));
-  EXPECT_EQ(section.lock_path(), scratch / "files" / ".NEWS.lock");
-}
-
-TEST(StationLock, ALinkOrAPipeUnderTheLockNameIsRefusedAndLeftAlone) {
+// Every way to a directory, and every file in it, finds the one lock, which a run that
+// holds it takes again without waiting; the directory is free once the last hold goes.
+TEST(StationLock, EveryPathIntoADirectoryTakesItsOneLockAgainAtOnce) {
   ShortWait wait("5");
   testkit::ScratchDir scratch;
-  fs::create_symlink("victim", scratch / ".linked.lock");
-  ASSERT_EQ(::mkfifo((scratch / ".piped.lock").c_str(), 0600), 0);
+  fs::create_directories(scratch / "msys" / "files" / "NEWS");
+  fs::create_directories(scratch / "elsewhere");
+  testkit::WriteFile(scratch / "elsewhere" / "real.qvx", "counts");
+  fs::create_symlink("../../elsewhere/real.qvx", scratch / "msys" / "files" / "alias.qvx");
+  fs::create_symlink("NEWS", scratch / "msys" / "files" / "linked");
+  ::setenv("DOS_ROOT", scratch.path().c_str(), 1);
 
-  for (const char* name : {"linked", "piped"}) {
-    SCOPED_TRACE(name);
-    platform::StationLock lock;
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(lock.Take((scratch / name).string()));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
-    EXPECT_EQ(lock.error(), 5);
+  struct Way {
+    std::string first, second;
+    fs::path locked;
+  };
+  const Way kWays[] = {
+      {"\\msys\\files\\NEWS", "C:\\MSYS\\FILES\\news\\", scratch / "msys" / "files" / "NEWS"},
+      {"\\msys\\files\\NEWS\\news.lst", "\\msys\\files\\linked", scratch / "msys/files/NEWS"},
+      {"\\msys\\files\\new.del", "\\MSYS\\FILES", scratch / "msys" / "files"},
+      // A link is replaced through the file it leads to: that file's directory changes.
+      {"\\msys\\files\\alias.qvx", "\\elsewhere", scratch / "elsewhere"},
+  };
+  for (const Way& way : kWays) {
+    SCOPED_TRACE(way.second);
+    platform::StationLock one;
+    ASSERT_TRUE(one.Take(way.first));
+    EXPECT_EQ(one.directory(), way.locked);
+    OtherRun other(way.locked);
+    EXPECT_FALSE(other.Lock());
+    platform::StationLock moved;
+    {
+      const auto started = std::chrono::steady_clock::now();
+      platform::StationLock again;
+      ASSERT_TRUE(again.Take(way.second, [](std::string_view) { FAIL() << "waited for itself"; }));
+      EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+      one.Release();
+      EXPECT_FALSE(other.Lock());
+      moved = std::move(again);
+    }  // the hold went with the move: the lock moved from lets go of nothing
+    EXPECT_FALSE(other.Lock());
+    moved.Release();
+    EXPECT_TRUE(other.Lock());
   }
-  EXPECT_FALSE(fs::exists(scratch / "victim"));
-  EXPECT_TRUE(fs::is_symlink(scratch / ".linked.lock"));
-  EXPECT_TRUE(fs::is_fifo(scratch / ".piped.lock"));
+  ::unsetenv("DOS_ROOT");
 }
 
-TEST(StationLock, ADeviceIsWrittenWithoutALock) {
-  platform::StationLock lock;
-  EXPECT_TRUE(lock.Take("/dev/null"));
-  platform::StationLock another;
-  EXPECT_TRUE(another.Take("/dev/null"));  // nothing held: at once
-  EXPECT_FALSE(fs::exists("/dev/.null.lock"));
+TEST(StationLock, ADeviceOrAMissingDirectoryNeedsNoLock) {
+  testkit::ScratchDir scratch;
+  OtherRun other(scratch.path());
+  ASSERT_TRUE(other.Lock());
+  ASSERT_EQ(::mkfifo((scratch / "pipe").c_str(), 0600), 0);
+  for (const fs::path& path :
+       {fs::path("/dev/null"), scratch / "pipe", scratch / "gone" / "x.rpt", scratch / "gone/"}) {
+    SCOPED_TRACE(path);
+    platform::StationLock lock;
+    EXPECT_TRUE(lock.Take(path.string(), [](std::string_view) { FAIL() << "waited"; }));
+    EXPECT_TRUE(lock.directory().empty());
+  }
+}
+
+// Several directories are locked in one order whatever the order or spelling of their
+// paths, each once.
+TEST(StationLock, SeveralDirectoriesAreEachLockedOnce) {
+  ShortWait wait("5");
+  testkit::ScratchDir scratch;
+  fs::create_directories(scratch / "a");
+  fs::create_directories(scratch / "b");
+  const std::vector<std::string> paths = {(scratch / "b" / "x").string(), (scratch / "a").string(),
+                                          (scratch / "b").string() + "/",
+                                          (scratch / "a" / "y").string()};
+  const std::vector<platform::StationLock> locks = platform::TakeStationLocks(paths);
+  ASSERT_EQ(locks.size(), 2u);
+  EXPECT_NE(locks[0].directory(), locks[1].directory());
+  for (const char* dir : {"a", "b"}) {
+    OtherRun other(scratch / dir);
+    EXPECT_FALSE(other.Lock()) << dir;
+  }
 }
 
 }  // namespace

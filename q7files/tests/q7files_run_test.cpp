@@ -373,5 +373,27 @@ TEST_F(ExtractRunTest, RunsOverAGeneratedTree) {
   EXPECT_GT(sale_copies, 0);
 }
 
+// Copies into the root of drive C go into the station's root; the run makes nothing above
+// it, not even for its own use, and leaves whatever stands there as it is (here a file of
+// the name an earlier version gave the lock of the station's root).
+TEST(ExtractRun, CopiesIntoTheDriveRootTouchNothingAboveTheStation) {
+  testkit::ScratchDir scratch;
+  testkit::WriteFile(scratch / ".station.lock", "not the suite's");
+  const fs::path station = scratch / "station";
+  fs::create_directories(station / "msys/mail.bak/MSG1");
+  testkit::WriteFile(station / "msys/mail.bak/MSG1/A.MSG",
+                     testkit::DosText(MessageLines(kBulletin, {"text"})));
+  testkit::WriteFile(station / "q7files.dat", testkit::DosText({"TYPE=B$ PATH=c:\\", ""}));
+  const testkit::RunResult result =
+      testkit::Run({.program = "q7files", .cwd = station, .env = {{"DOS_ROOT", station.string()}}});
+  ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+  EXPECT_TRUE(testkit::Exists(station / "A.MSG"));
+  std::set<std::string> above;
+  for (const auto& entry : fs::directory_iterator(scratch.path()))
+    above.insert(entry.path().filename());
+  EXPECT_EQ(above, (std::set<std::string>{".station.lock", "station"}));
+  EXPECT_EQ(testkit::ReadFile(scratch / ".station.lock"), "not the suite's");
+}
+
 }  // namespace
 }  // namespace q7files

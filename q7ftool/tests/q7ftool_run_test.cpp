@@ -364,3 +364,70 @@ TEST_F(Q7ftoolRun, NoFileErasedWithoutItsDeletionRecord) {
 }
 
 }  // namespace
+
+// A section name as long as a directory entry's may be but for its ".lst": the section is
+// looked after like any other, and so are the sections after it.
+TEST_F(Q7ftoolRun, ASectionOfTheLongestNameIsAgedAndSoAreTheOthers) {
+  const std::string long_name(250, 'L');
+  for (const std::string& name : {long_name, std::string("NEWS")}) {
+    AddMessage(name, "msg001.dat", name.substr(0, 4) + " kept", "2027-04-10 08:00:00");
+    AddMessage(name, "msg002.dat", name.substr(0, 4) + " old", "2027-01-02 08:00:00");
+  }
+  testkit::RunResult result = RunTool("2027-04-10 12:00:00");
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  for (const std::string& name : {long_name, std::string("NEWS")}) {
+    SCOPED_TRACE(name.substr(0, 4));
+    EXPECT_EQ(NamesIn(section(name)),
+              (std::set<std::string>{"msg001.dat", name + ".lst", name + ".del"}));
+    EXPECT_EQ(Lines(section(name) / (name + ".lst")),
+              Plus(kListHead, {name.substr(0, 4) + " kept"}));
+    EXPECT_EQ(Lines(section(name) / (name + ".del")),
+              Plus(kDeletionHead, {name.substr(0, 4) + " old"}));
+  }
+}
+
+// A section that is a symbolic link is never entered, wherever it leads (out of the
+// station, or to a section that is visited by its own name): it is named on standard
+// error and passed over, and the others are looked after as ever.
+TEST_F(Q7ftoolRun, ALinkedSectionIsNamedAndPassedOver) {
+  AddMessage("NEWS", "msg001.dat", "news old", "2027-01-02 08:00:00");
+  const fs::path outside = root_ / "outside";
+  fs::create_directories(outside);
+  testkit::WriteFile(outside / "msg001.dat", "not a section's\r\n");
+  SetStamp(outside / "msg001.dat", "2027-01-02 08:00:00");
+  fs::create_directory_symlink("../../outside", section("AWAY"));
+  fs::create_directory_symlink("NEWS", section("AGAIN"));
+
+  testkit::RunResult result = RunTool("2027-04-10 12:00:00");
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  for (const char* link : {"AWAY", "AGAIN"}) {
+    EXPECT_NE(result.err.find(std::string("Directory \\MSYS\\files\\") + link + " (" +
+                              section(link).string() + ") is a symbolic link; passed over.\n"),
+              std::string::npos)
+        << result.err;
+  }
+  EXPECT_EQ(NamesIn(outside), std::set<std::string>{"msg001.dat"});
+  EXPECT_EQ(NamesIn(section("NEWS")), (std::set<std::string>{"NEWS.lst", "NEWS.del"}));
+  EXPECT_EQ(Lines(section("NEWS") / "NEWS.del"), Plus(kDeletionHead, {"news old"}));
+}
+
+// The credits go to the terminal when there is one, whatever standard output is: the pause
+// that leaves them there to be read is kept when standard output goes to a file.
+TEST_F(Q7ftoolRun, CreditsOnTheTerminalPauseWhileTheOutputGoesToAFile) {
+  if (!fs::exists("/usr/bin/script"))
+    GTEST_SKIP() << "script (bsdutils) is not installed";
+  testkit::RunSpec run_spec;
+  run_spec.program = "/usr/bin/script";
+  // script gives the program a terminal of its own, as a sysop's session has.
+  run_spec.args = {"-qec", "'" + testkit::ProgramPath("q7ftool").string() + "' >out.txt",
+                   "/dev/null"};
+  run_spec.cwd = root_.path();
+  run_spec.env = {{"DOS_ROOT", root_.path().string()}};
+  const auto started = std::chrono::steady_clock::now();
+  const testkit::RunResult result = testkit::Run(run_spec);
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  EXPECT_NE(result.out.find("Q7FTOOL - keeps the sections"), std::string::npos) << result.out;
+  EXPECT_EQ(testkit::ReadFile(root_ / "out.txt").find("Q7FTOOL"), std::string::npos);
+  EXPECT_GE(took, std::chrono::seconds(1));
+}
