@@ -1,5 +1,7 @@
 #include "check/qvx_check.h"
 
+#include <algorithm>
+
 #include "check/batch_check.h"
 #include "check/log_checks.h"
 #include "check/options.h"
@@ -81,8 +83,11 @@ int Run(const std::vector<std::string>& args) {
     return static_cast<int>(State::kUnknown);
   }
   const Settings& settings = line.settings;
+  // A limit beyond a year is no limit a monitoring system waits for; it keeps the alarm's
+  // count in range.
+  constexpr std::int64_t kLongestLimit = 366 * 86400;
   platform::EndRunAfter(
-      static_cast<unsigned>(settings.timeout_seconds),
+      static_cast<unsigned>(std::min(settings.timeout_seconds, kLongestLimit)),
       StatusLine(line.service,
                  {State::kUnknown, "no answer within " + AgeText(settings.timeout_seconds), ""}),
       static_cast<int>(State::kUnknown));
