@@ -34,7 +34,9 @@ std::string OpenFailure(std::string_view dos_path) {
   return name + " cannot be read (access denied)";
 }
 
-// The lines of the log that carry a valid stamp, from the newest backwards.
+// The lines of the log that carry a valid stamp, from the newest backwards. The instant of
+// a stamp is worked out only when a check asks for it: a walk over a long log looks at
+// most lines only for their event.
 class StampedLog {
  public:
   StampedLog(std::string_view dos_path, std::int64_t now) : dos_path_(dos_path), now_(now) {
@@ -42,38 +44,40 @@ class StampedLog {
       throw LogUnusable{OpenFailure(dos_path)};
   }
 
-  // The next older line with a stamp, and the instant it names; false at the log's start.
-  // The newest stamp must not lie in the future, and the log must hold one at all.
-  bool Previous(std::string& line, std::int64_t& instant) {
+  // The next older line with a stamp, and the stamp; false at the log's start. The newest
+  // stamp must not lie in the future, and the log must hold one at all.
+  bool Previous(std::string& line, WallTime& stamp) {
     while (tail_.Previous(line)) {
-      auto stamp = LogStamp(line);
-      if (!stamp)
+      auto found = LogStamp(line);
+      if (!found)
         continue;
-      instant = LocalInstant(*stamp, now_);
-      if (!newest_) {
-        newest_ = instant;
+      stamp = *found;
+      if (!oldest_) {
+        const std::int64_t instant = InstantOf(stamp);
         if (instant > now_ + kClockSlack)
           throw LogUnusable{"the last line of " + platform::HostText(dos_path_) + " is stamped " +
                             AgeText(instant - now_) +
                             " in the future: the clocks of the BBS and of this host disagree"};
       }
-      oldest_ = instant;
+      oldest_ = stamp;
       return true;
     }
-    if (!newest_)
+    if (!oldest_)
       throw LogUnusable{"no complete line with a time stamp in " + platform::HostText(dos_path_)};
     return false;
   }
 
-  // The oldest stamp read so far: the log's first, once Previous has said false.
-  std::int64_t oldest() const { return *oldest_; }
+  std::int64_t InstantOf(const WallTime& stamp) const { return LocalInstant(stamp, now_); }
+
+  // The instant of the oldest stamp read so far: the log's first, once Previous has said
+  // false.
+  std::int64_t oldest() const { return InstantOf(*oldest_); }
 
  private:
   LogTail tail_;
   std::string dos_path_;
   std::int64_t now_;
-  std::optional<std::int64_t> newest_;
-  std::optional<std::int64_t> oldest_;
+  std::optional<WallTime> oldest_;
 };
 
 std::int64_t AgeAt(std::int64_t instant, std::int64_t now) {
@@ -138,9 +142,9 @@ std::string WindowText(std::int64_t seconds) {
 Result CheckLogAge(const Settings& settings, std::int64_t now) {
   return ReadingLog(settings, now, [&](StampedLog& log) -> Result {
     std::string line;
-    std::int64_t instant = 0;
-    log.Previous(line, instant);
-    const std::int64_t age = AgeAt(instant, now);
+    WallTime stamp{};
+    log.Previous(line, stamp);
+    const std::int64_t age = AgeAt(log.InstantOf(stamp), now);
     return {Evaluate(settings.thresholds, age), "last line " + AgeText(age) + " ago",
             AgePerf("age", age, settings.thresholds)};
   });
@@ -159,15 +163,15 @@ Result CheckForward(const Settings& settings, std::int64_t now) {
       partners.push_back({});
     size_t left = partners.size();
     std::string line;
-    std::int64_t instant = 0;
+    WallTime stamp{};
     // Back only as far as the last forward to every partner.
-    while (left > 0 && log.Previous(line, instant)) {
+    while (left > 0 && log.Previous(line, stamp)) {
       if (!common::IsEvent(line, common::kMsgFwd))
         continue;
       const std::string_view call = common::WordAt(line, common::CallSignColumn(common::kMsgFwd));
       for (Partner& partner : partners) {
         if (!partner.last && (partner.call.empty() || IsPartner(call, partner.call))) {
-          partner.last = instant;
+          partner.last = log.InstantOf(stamp);
           partner.last_call = std::string(call);
           --left;
         }
@@ -210,8 +214,9 @@ Result CheckConnects(const Settings& settings, std::int64_t now) {
     std::int64_t connects = 0;
     bool covered = false;  // the log reaches back to the window's start
     std::string line;
-    std::int64_t instant = 0;
-    while (log.Previous(line, instant)) {
+    WallTime stamp{};
+    while (log.Previous(line, stamp)) {
+      const std::int64_t instant = log.InstantOf(stamp);
       if (instant <= window_start) {
         covered = true;
         break;

@@ -1,6 +1,7 @@
 #include "check/log_tail.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "common/log_line.h"
@@ -9,6 +10,22 @@ namespace check {
 namespace {
 
 constexpr char kCtrlZ = '\x1a';
+
+// The index of the last line feed in the `size` bytes at `data`, looked for 64 bytes at a
+// time from the end; npos when there is none.
+size_t LastLineFeed(const char* data, size_t size) {
+  size_t end = size;
+  for (; end >= 64; end -= 64) {
+    const std::uint64_t mask = platform::LineFeedMask64(data + end - 64);
+    if (mask != 0)
+      return end - 1 - static_cast<size_t>(std::countl_zero(mask));
+  }
+  for (; end > 0; --end) {
+    if (data[end - 1] == '\n')
+      return end - 1;
+  }
+  return std::string_view::npos;
+}
 
 }  // namespace
 
@@ -51,10 +68,13 @@ bool LogTail::Previous(std::string& line) {
         Load(end - 1);
       const char* data = block_.data();
       const size_t in_block = static_cast<size_t>(end - block_start_);
-      const size_t newline = std::string_view(data, in_block).rfind('\n');
+      const size_t newline = LastLineFeed(data, in_block);
       const size_t piece_start = newline == std::string_view::npos ? 0 : newline + 1;
       std::string_view piece(data + piece_start, in_block - piece_start);
-      holds_ctrl_z = holds_ctrl_z || std::memchr(piece.data(), kCtrlZ, piece.size()) != nullptr;
+      // Only the last line needs to know of a Ctrl-Z past the part that is kept: one ends
+      // it, where without one it is still being written.
+      if (at_last_line_ && !holds_ctrl_z)
+        holds_ctrl_z = std::memchr(piece.data(), kCtrlZ, piece.size()) != nullptr;
       length += piece.size();
       text.insert(0, piece.substr(0, kKept));
       if (text.size() > kKept)
