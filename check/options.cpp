@@ -40,6 +40,18 @@ bool OptionFits(std::string_view option, CheckKind kind) {
   return true;
 }
 
+// Letters, digits, and the "-" of a station number or the "/" of a call away from home:
+// a call is also a label of the performance data, which may hold no blank, "=" or quote.
+bool IsCallSign(std::string_view text) {
+  constexpr size_t kLongestCall = 16;
+  if (text.empty() || text.size() > kLongestCall)
+    return false;
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '/';
+  });
+}
+
 std::string Quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
@@ -147,7 +159,7 @@ class Parser {
       line_.settings.log = *value;
       options.push_back("--log");
     } else if (arg == "--to") {
-      if (value->empty() || value->find(' ') != std::string::npos)
+      if (!IsCallSign(*value))
         Fail("--to " + Quoted(*value) + " is no call sign");
       line_.settings.partners.push_back(*value);
       options.push_back("--to");

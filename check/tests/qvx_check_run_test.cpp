@@ -341,6 +341,11 @@ TEST_F(QvxCheck, WrongCommandLinesAreUnknownWithTheUsage) {
        log,
        3,
        "QVX LOG UNKNOWN - -t \"soon\" is no time (10, 30s, 2m)"},
+      {"a partner that is no call sign",
+       {"forward", "-w", "1h", "-c", "2h", "--to", "QX1AB=1"},
+       log,
+       3,
+       "QVX FORWARD UNKNOWN - --to \"QX1AB=1\" is no call sign"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
