@@ -4,8 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+
+#include "platform/host_open.h"
 
 namespace platform {
 namespace {
@@ -17,15 +18,7 @@ size_t last_words_size = 0;
 volatile sig_atomic_t end_code = 0;
 
 void OnTimeUp(int) {
-  size_t written = 0;
-  while (written < last_words_size) {
-    ssize_t n = ::write(STDOUT_FILENO, last_words_buffer + written, last_words_size - written);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      break;
-    written += static_cast<size_t>(n);
-  }
+  WriteFromSignal(STDOUT_FILENO, last_words_buffer, last_words_size);
   ::_exit(end_code);
 }
 
