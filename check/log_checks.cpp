@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "check/log_tail.h"
@@ -12,6 +13,7 @@
 #include "platform/dos_path.h"
 #include "platform/file_names.h"
 #include "platform/host_open.h"
+#include "platform/text_file.h"
 
 namespace check {
 namespace {
@@ -21,17 +23,21 @@ struct LogUnusable {
   std::string reason;
 };
 
+// Why the log would not open as a plain file, in the words of the system.
 std::string OpenFailure(std::string_view dos_path) {
-  if (!platform::HostPath(dos_path))
-    return "the drive of " + std::string(dos_path) + " has no root (DOS_DRIVE_x)";
-  const std::string name = "the log " + platform::HostText(dos_path);
-  if (!platform::NameExists(dos_path))
-    return name + " does not exist";
+  const std::string name = "cannot read the log " + platform::HostText(dos_path);
   if (platform::IsDirectory(dos_path))
-    return name + " is a directory";
-  if (!platform::IsPlainFile(dos_path))
-    return name + " is no plain file";
-  return name + " cannot be read (access denied)";
+    return name + ": it is a directory";
+  if (platform::NameExists(dos_path) && !platform::IsPlainFile(dos_path))
+    return name + ": it is no plain file";
+  if (!platform::HostPath(dos_path))
+    return name + ": its drive has no root";
+  // The reason is the one a plain open gives: it tells a missing file from one that
+  // may not be read, or from a directory on the way that may not be entered.
+  platform::TextReader reader;
+  if (reader.Open(dos_path) || reader.error() == 0)
+    return name;
+  return name + ": " + std::generic_category().message(reader.error());
 }
 
 // The lines of the log that carry a valid stamp, from the newest backwards. The instant of

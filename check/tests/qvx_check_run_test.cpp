@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testkit/testkit.h"
@@ -136,7 +138,7 @@ TEST_F(QvxCheck, LogAgeOfTheLastCompleteLine) {
        {"log", "-w", "30m", "-c", "2h", "--log", "\\MSYS\\OTHER.LOG"},
        old,
        3,
-       "QVX LOG UNKNOWN - the log {dir}/msys/OTHER.LOG does not exist"},
+       "QVX LOG UNKNOWN - cannot read the log {dir}/msys/OTHER.LOG: No such file or directory"},
   });
 }
 
@@ -387,6 +389,34 @@ TEST(QvxCheckTimeout, UnknownWhenTheTimeIsUp) {
   EXPECT_EQ(run.exit_code, 3);
   EXPECT_EQ(run.out, "QVX LOG UNKNOWN - no answer within 1 s\n");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+}
+
+// A file that the monitoring system's user may not read is UNKNOWN with the reason, never
+// taken for a log without lines or a batch that never ran.
+TEST(QvxCheckRights, AFileThatMayNotBeReadIsUnknown) {
+  if (geteuid() != 0)
+    GTEST_SKIP() << "needs root to run as another user";
+  testkit::ScratchDir dir;
+  testkit::WriteFile(dir / "msys" / "msys.log", Log({Line(kMinute, "BBS QX1AB")}));
+  testkit::WriteFile(dir / "msys" / "reports" / "last-run",
+                     "started 2026-12-31T02:10:00Z\nfinished 2026-12-31T02:10:04Z\n");
+  for (const char* path : {"", "msys", "msys/reports"})
+    ASSERT_EQ(chmod((dir.path() / path).c_str(), 0755), 0);
+  for (const char* path : {"msys/msys.log", "msys/reports/last-run"})
+    ASSERT_EQ(chmod((dir.path() / path).c_str(), 0600), 0);
+  const std::string root = dir.path().string();
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"log", "-w", "1h", "-c", "2h"},
+       "QVX LOG UNKNOWN - cannot read the log " + root + "/msys/msys.log: Permission denied\n"},
+      {{"batch", "-w", "1h", "-c", "2h"},
+       "QVX BATCH UNKNOWN - cannot read " + root + "/msys/reports/last-run: Permission denied\n"},
+  };
+  for (const auto& [args, out] : cases) {
+    auto run = testkit::Run(
+        {.program = "qvx-check", .args = args, .env = {{"DOS_ROOT", root}}, .run_as = 65534});
+    EXPECT_EQ(run.exit_code, 3);
+    EXPECT_EQ(run.out, out);
+  }
 }
 
 TEST(QvxCheckHelp, HelpAndVersionAfterTheCheckToo) {
