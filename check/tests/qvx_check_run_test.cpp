@@ -154,6 +154,8 @@ TEST_F(QvxCheck, LogAgePerformanceDataInSeconds) {
 // Log stamps are local time: across the night the clocks go back, a stamp of the repeated
 // hour is read as the later of its two instants that is not after now.
 TEST_F(QvxCheck, LogStampsAreLocalTime) {
+  if (!testkit::Exists("/usr/share/zoneinfo/Europe/Berlin"))
+    GTEST_SKIP() << "the time zones are not installed (Debian package tzdata)";
   const std::vector<std::string> args = {"log", "-w", "90m", "-c", "3h"};
   // 03:30 CET is 02:30 UTC; 02:20 was 00:20 UTC (CEST) and again 01:20 UTC (CET).
   RunCases({{"the repeated hour", args, Log({"Sun Oct 25 02:20:00 2026 BBS QX1AB"}), 0,

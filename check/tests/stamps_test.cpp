@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <optional>
 
@@ -35,6 +36,8 @@ std::int64_t Utc(int year, int month, int day, int hour, int minute) {
 
 // 02:30 on 25 October 2026 in Berlin came twice: at 00:30 UTC (summer time) and at 01:30.
 TEST(LocalInstant, TheRepeatedHourReadsAsItsLaterInstantUnlessThatIsStillToCome) {
+  if (access("/usr/share/zoneinfo/Europe/Berlin", R_OK) != 0)
+    GTEST_SKIP() << "the time zones are not installed (Debian package tzdata)";
   InZone berlin("Europe/Berlin");
   const check::WallTime stamp{2026, 10, 25, 2, 30, 0};
   EXPECT_EQ(check::LocalInstant(stamp, Utc(2026, 10, 25, 3, 0)), Utc(2026, 10, 25, 1, 30));
