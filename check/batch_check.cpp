@@ -1,10 +1,10 @@
 #include "check/batch_check.h"
 
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "check/last_run.h"
+#include "check/reasons.h"
 #include "platform/host_open.h"
 #include "platform/text_file.h"
 
@@ -20,9 +20,10 @@ Result CheckBatch(const Settings& settings, std::int64_t now) {
   const std::string name = platform::HostText(settings.file);
   platform::TextReader reader;
   if (!reader.Open(settings.file)) {
-    const std::string why = reader.error() != 0 ? std::generic_category().message(reader.error())
-                                                : std::string("its drive has no root");
-    return {State::kUnknown, "cannot read " + name + ": " + why, ""};
+    return {State::kUnknown,
+            CannotRead("", settings.file, reader.error()) +
+                (reader.error() == 0 ? ": its drive has no root" : ""),
+            ""};
   }
   std::vector<std::string> lines;
   while (!reader.AtEnd()) {

@@ -1,13 +1,14 @@
 #include "check/log_checks.h"
 
 #include <cctype>
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "check/log_tail.h"
+#include "check/reasons.h"
 #include "check/stamps.h"
 #include "common/log_line.h"
 #include "platform/dos_path.h"
@@ -25,19 +26,17 @@ struct LogUnusable {
 
 // Why the log would not open as a plain file, in the words of the system.
 std::string OpenFailure(std::string_view dos_path) {
-  const std::string name = "cannot read the log " + platform::HostText(dos_path);
   if (platform::IsDirectory(dos_path))
-    return name + ": it is a directory";
+    return CannotRead("the log", dos_path, EISDIR);
   if (platform::NameExists(dos_path) && !platform::IsPlainFile(dos_path))
-    return name + ": it is no plain file";
+    return CannotRead("the log", dos_path, 0) + ": it is no plain file";
   if (!platform::HostPath(dos_path))
-    return name + ": its drive has no root";
+    return CannotRead("the log", dos_path, 0) + ": its drive has no root";
   // The reason is the one a plain open gives: it tells a missing file from one that
   // may not be read, or from a directory on the way that may not be entered.
   platform::TextReader reader;
-  if (reader.Open(dos_path) || reader.error() == 0)
-    return name;
-  return name + ": " + std::generic_category().message(reader.error());
+  reader.Open(dos_path);
+  return CannotRead("the log", dos_path, reader.error());
 }
 
 // The lines of the log that carry a valid stamp, from the newest backwards. The instant of

@@ -421,6 +421,26 @@ TEST(QvxCheckRights, AFileThatMayNotBeReadIsUnknown) {
   }
 }
 
+// The usual slip of a monitoring system's own user: no DOS_ROOT in its environment.
+TEST(QvxCheckPaths, AMissingDosRootIsNamed) {
+  if (testkit::Exists("/msys"))
+    GTEST_SKIP() << "this machine has a /msys of its own";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"log", "-w", "1h", "-c", "2h"},
+       "QVX LOG UNKNOWN - cannot read the log /msys/msys.log: No such file or directory "
+       "(DOS_ROOT is not set, so C:\\ is /)\n"},
+      {{"batch", "-w", "1h", "-c", "2h"},
+       "QVX BATCH UNKNOWN - cannot read /msys/reports/last-run: No such file or directory "
+       "(DOS_ROOT is not set, so C:\\ is /)\n"},
+  };
+  for (const auto& [args, out] : cases) {
+    auto run = testkit::Run(
+        {.program = "qvx-check", .args = args, .unset_env = {"DOS_ROOT", "DOS_DRIVE_C"}});
+    EXPECT_EQ(run.exit_code, 3);
+    EXPECT_EQ(run.out, out);
+  }
+}
+
 TEST(QvxCheckHelp, HelpAndVersionAfterTheCheckToo) {
   auto help = testkit::Run({.program = "qvx-check", .args = {"log", "--help"}});
   EXPECT_EQ(help.exit_code, 0);
