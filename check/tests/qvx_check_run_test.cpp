@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +88,12 @@ void RunCases(const std::vector<Case>& cases, const Station& station = {}) {
     if (!c.perf.empty()) {
       EXPECT_EQ(bar == std::string::npos ? "" : lines[0].substr(bar + 3), c.perf);
     }
+    // A reader: the station holds its one file as it was, and nothing beside it.
+    EXPECT_EQ(testkit::ReadFile(dir / station.file_name), c.file);
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+      entries += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(entries, 1u);
   }
 }
 
