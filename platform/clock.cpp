@@ -19,4 +19,21 @@ LocalTime Now() {
           local.tm_wday};
 }
 
+std::int64_t NowSeconds() {
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec);
+}
+
+std::int64_t LocalOffsetAt(std::int64_t instant) {
+  // localtime_r need not look at TZ again on every call; tzset makes it, so that the
+  // offset is that of the zone in force now.
+  tzset();
+  const auto seconds = static_cast<time_t>(instant);
+  struct tm local {};
+  if (localtime_r(&seconds, &local) == nullptr)
+    return 0;
+  return local.tm_gmtoff;
+}
+
 }  // namespace platform

@@ -1,6 +1,8 @@
 // The system clock, read in this one place (tests fix it from outside with faketime).
 #pragma once
 
+#include <cstdint>
+
 namespace platform {
 
 struct LocalTime {
@@ -15,5 +17,12 @@ struct LocalTime {
 };
 
 LocalTime Now();
+
+// The time now in whole seconds since 1970-01-01 00:00 UTC.
+std::int64_t NowSeconds();
+
+// How many seconds local time (the zone that TZ names, else the system's) is ahead of
+// UTC at an instant given in seconds since 1970-01-01 00:00 UTC.
+std::int64_t LocalOffsetAt(std::int64_t instant);
 
 }  // namespace platform

@@ -60,6 +60,19 @@ size_t ReadFully(int fd, char* data, size_t size, const std::string& name, long 
   return done;
 }
 
+size_t WriteFromSignal(int fd, const char* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
 std::string HostText(std::string_view dos_path) {
   auto host = HostPath(dos_path);
   return host ? host->string() : std::string(dos_path);

@@ -22,4 +22,9 @@ std::string HostText(std::string_view dos_path);
 // end of the data. Run-time error 100 at "read `name`" on a read error.
 size_t ReadFully(int fd, char* data, size_t size, const std::string& name, long long offset = -1);
 
+// Writes the `size` bytes at `data` to `fd`, going on after short writes and EINTR, and
+// stops quietly at the first failure; the bytes written. Async-signal-safe: for the
+// handlers that have a last word to put out as a program ends.
+size_t WriteFromSignal(int fd, const char* data, size_t size);
+
 }  // namespace platform

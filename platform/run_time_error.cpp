@@ -82,6 +82,10 @@ void ThrowFromErrno(int error_number, const std::string& operation, const std::s
   throw ErrorAt(DosErrorFromErrno(error_number, host_path, writing), operation, name, host_path);
 }
 
+bool DriveCIsLinuxRoot() {
+  return !IsSet("DOS_ROOT") && !IsSet("DOS_DRIVE_C");
+}
+
 std::string RunTimeErrorReport(const RunTimeError& error) {
   std::string report = "Runtime error " + std::to_string(error.number) + " at " + error.place;
   // A place that names the Linux file already (an ordinary Linux path) needs no repeat.
@@ -90,7 +94,7 @@ std::string RunTimeErrorReport(const RunTimeError& error) {
   }
   report += ".";
   bool not_found = error.number == kFileNotFound || error.number == kPathNotFound;
-  if (not_found && error.from_drive_c_root && !IsSet("DOS_ROOT") && !IsSet("DOS_DRIVE_C")) {
+  if (not_found && error.from_drive_c_root && DriveCIsLinuxRoot()) {
     report +=
         "\nDOS_ROOT is not set, so C:\\ is /; set it to the directory that stands for "
         "drive C.";

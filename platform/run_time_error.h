@@ -32,6 +32,9 @@ struct RunTimeError {
 // True when a DOS path starts at the root of drive C: "\msys", "c:\msys", "C:".
 bool NamesDriveCRoot(std::string_view dos_path);
 
+// True when neither DOS_ROOT nor DOS_DRIVE_C is set, so that drive C is the Linux root.
+bool DriveCIsLinuxRoot();
+
 // The RunTimeError for a DOS path that was not found or could not be used: the host path
 // made absolute, and whether DOS_ROOT had a part in it.
 RunTimeError ErrorAt(int number, const std::string& operation, std::string_view dos_path,

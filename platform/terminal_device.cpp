@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/host_open.h"
+
 namespace platform {
 namespace {
 
@@ -49,15 +51,7 @@ void PutTerminalBack(const char* bytes, size_t length) {
   const int fd = g_kept_fd;
   if (fd < 0)
     return;
-  size_t done = 0;
-  while (done < length) {
-    ssize_t n = ::write(fd, bytes + done, length - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      break;
-    done += static_cast<size_t>(n);
-  }
+  WriteFromSignal(fd, bytes, length);
   ::tcsetattr(fd, TCSANOW, &g_kept_mode);
 }
 
