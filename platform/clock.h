@@ -16,4 +16,13 @@ struct LocalTime {
 
 LocalTime Now();
 
+// The local time with its distance from UTC, for time stamps that must say which time
+// they are ("2026-12-31T02:10:00+01:00").
+struct ZonedTime {
+  LocalTime local;
+  int utc_offset_minutes;  // east of UTC positive
+};
+
+ZonedTime NowWithOffset();
+
 }  // namespace platform
