@@ -178,11 +178,24 @@ void WriteLastRun(const fs::path& reports, const std::string& text) {
   last_run.Commit();
 }
 
+// One run at a time keeps the reports, the run log and last-run. A run that finds another
+// at work waits for it without a word (two runs at once are a matter of the schedule, not
+// a failure), and tells only when the wait ran out.
+platform::StationLock TakeReportsLock(const fs::path& reports) {
+  platform::StationLock lock;
+  if (!lock.Take(reports.string(), [](std::string_view) {})) {
+    if (lock.error() == platform::kSharingViolation)
+      platform::TellOnStandardError(lock.Failure());
+    throw platform::ErrorAt(lock.error(), "lock", reports.string(), lock.lock_path().string());
+  }
+  return lock;
+}
+
 int RunNight(const Config& config, const Options& options) {
   platform::SetEnvironmentValue("DOS_ROOT", config.dos_root);
   const fs::path reports = HostOrThrow(config.reports);
   platform::MakeDirectories(reports);
-  platform::StationLock lock = platform::TakeStationLock(reports.string());
+  platform::StationLock lock = TakeReportsLock(reports);
 
   const platform::ZonedTime now = platform::NowWithOffset();
   const std::string started = IsoStamp(now);
