@@ -267,7 +267,7 @@ class Month : public Station {
   static constexpr int kNights = 30;
   static constexpr int kKeepDays = 5;
   static constexpr int kFailingNight = 11;
-  static constexpr int kDoubleNight = 19;
+  static constexpr int kDoubleNight = 27;  // its log is among those kept
 
   void Live() {
     Make(first_day_);
