@@ -300,8 +300,13 @@ class Month : public Station {
     if (night == kFailingNight)
       fs::remove(control);
     if (night == kDoubleNight) {
-      const std::vector<std::string> args = {"--config", config_.string()};
-      results_[night] = faults::RunTogether({Spec(when, args), Spec(when, args)});
+      // The runs at once start through faketime themselves, as the start gate runs a
+      // program as it stands.
+      testkit::RunSpec spec =
+          Spec({}, {"-f", "@" + when, testkit::ProgramPath("qvx-daily").string(), "--config",
+                    config_.string()});
+      spec.program = "/usr/bin/faketime";
+      results_[night] = faults::RunTogether({spec, spec});
     } else {
       results_[night].push_back(RunDaily(when));
     }
