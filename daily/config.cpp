@@ -71,8 +71,8 @@ const std::map<std::string, Setter, std::less<>>& Setters() {
          return {};
        }},
       {"KEEP_DAYS", WholeNumber(&Config::keep_days, 1, 36500, "a number of days")},
-      {"AGE_LIMIT_DAY", WholeNumber(&Config::age_limit_day, 1, 32767, "a number of days")},
-      {"AGE_LIMIT_NIGHT", WholeNumber(&Config::age_limit_night, 1, 32767, "a number of days")},
+      {"AGE_LIMIT_DAY", WholeNumber(&Config::age_limit_day, 0, 32767, "a number of days")},
+      {"AGE_LIMIT_NIGHT", WholeNumber(&Config::age_limit_night, 0, 32767, "a number of days")},
       {"NIGHT_UNTIL", WholeNumber(&Config::night_until, 0, 24, "an hour")},
   };
   return setters;

@@ -46,7 +46,7 @@ TEST(Config, RefusesABadLineNamingFileLineAndKey) {
       {"KEEP_DAYS=0\n", "/srv",
        "qvx-daily: d.conf:1: KEEP_DAYS: a number of days from 1 to 36500 is expected, not \"0\""},
       {"\nAGE_LIMIT_DAY=30 days\n", "/srv",
-       "qvx-daily: d.conf:2: AGE_LIMIT_DAY: a number of days from 1 to 32767 is expected, not "
+       "qvx-daily: d.conf:2: AGE_LIMIT_DAY: a number of days from 0 to 32767 is expected, not "
        "\"30 days\""},
       {"NIGHT_UNTIL=25\n", "/srv",
        "qvx-daily: d.conf:1: NIGHT_UNTIL: an hour from 0 to 24 is expected, not \"25\""},

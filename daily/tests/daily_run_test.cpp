@@ -202,7 +202,7 @@ TEST_F(DailyRun, ABadSettingStopsTheRunBeforeAnyStep) {
       {root + "AGE_LIMIT_NIGHT=-1\n",
        {},
        "qvx-daily: " + conf +
-           ":2: AGE_LIMIT_NIGHT: a number of days from 1 to 32767 is expected, not \"-1\""},
+           ":2: AGE_LIMIT_NIGHT: a number of days from 0 to 32767 is expected, not \"-1\""},
       {"KEEP_DAYS=5\n",
        {},
        "qvx-daily: " + conf + ": DOS_ROOT: not set, here or in the environment"},
