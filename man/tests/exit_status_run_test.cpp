@@ -114,7 +114,7 @@ struct Case {
   std::string what;  // the words by which the page gives the code for this case
   std::string program;
   std::vector<std::string> args;
-  std::string cwd = "";                           // below \msys
+  std::string cwd{};                              // below \msys
   std::function<void(Station&)> prepare = {};     // before the run
   std::optional<std::string> lock = {};           // held by another run (a path below \msys)
   std::optional<std::string> input = {};          // standard input
