@@ -186,7 +186,7 @@ platform::StationLock TakeReportsLock(const fs::path& reports) {
   if (!lock.Take(reports.string(), [](std::string_view) {})) {
     if (lock.error() == platform::kSharingViolation)
       platform::TellOnStandardError(lock.Failure());
-    throw platform::ErrorAt(lock.error(), "lock", reports.string(), lock.lock_path().string());
+    throw platform::ErrorAt(lock.error(), "lock", reports.string(), reports.string());
   }
   return lock;
 }

@@ -57,8 +57,8 @@ std::vector<std::string> LeftBehind(const fs::path& root) {
   std::vector<std::string> left;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     std::string name = entry.path().filename();
-    if (faults::IsLockFile(name) || faults::IsReplacementTemporary(name) ||
-        name.find(".new") != std::string::npos)
+    const bool lock_file = name.starts_with(".") && name.ends_with(".lock");
+    if (lock_file || faults::IsReplacementTemporary(name) || name.find(".new") != std::string::npos)
       left.push_back(entry.path().string());
   }
   return left;
