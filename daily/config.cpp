@@ -1,5 +1,6 @@
 #include "daily/config.h"
 
+#include <cctype>
 #include <charconv>
 #include <functional>
 #include <map>
@@ -41,6 +42,14 @@ Setter WholeNumber(int Config::*field, int low, int high, std::string what) {
   };
 }
 
+// A path that does not hang on the current directory, which cron and systemd choose.
+bool FromARoot(std::string_view path) {
+  if (!path.empty() && (path.front() == '\\' || path.front() == '/'))
+    return true;
+  return path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+         (path[2] == '\\' || path[2] == '/');
+}
+
 std::string RefusedDosRoot(std::string_view value) {
   if (value.empty() || value.front() != '/')
     return "a Linux directory from \"/\" is expected, not \"" + std::string(value) + "\"";
@@ -58,8 +67,10 @@ const std::map<std::string, Setter, std::less<>>& Setters() {
        }},
       {"REPORTS",
        [](std::string_view value, Config& config) -> std::string {
-         if (value.empty())
-           return "a directory is expected";
+         if (!FromARoot(value))
+           return "a DOS path from a root (\\msys\\reports) or a Linux path from \"/\" is "
+                  "expected, not \"" +
+                  std::string(value) + "\"";
          config.reports = value;
          return {};
        }},

@@ -152,9 +152,10 @@ StepEnd RunStep(const Step& step, RunLog& log, bool verbose) {
   return {step.name, exit_code, seconds.count()};
 }
 
-// hourlvl's hour, as the batch files of old branched on it; nothing when it could not be
+// hourlvl's hour, as a batch file branches on it; nothing when it could not be
 // told.
 std::optional<int> HourOfDay(const fs::path& programs, RunLog& log) {
+  log.Line("-- hourlvl (the hour, for q7ftool's age limit)");
   platform::CapturedEnd end = platform::RunCaptured(
       {programs / "hourlvl", {}, {}, {}}, [&](std::string_view bytes) { log.Output(bytes); });
   log.EndOutput();
@@ -176,6 +177,19 @@ void WriteLastRun(const fs::path& reports, const std::string& text) {
                                      platform::ReplacementFile::Links::kThisName);
   last_run.Write(text);
   last_run.Commit();
+}
+
+// Removes the folders and logs past keeping, once the night's record is safe: a tree that
+// cannot be removed is told in one line and fails the run, but loses no step's result.
+bool RemovedOldReports(const fs::path& reports, const std::string& today, int keep_days) {
+  try {
+    RemoveOldReports(reports, std::chrono::sys_days{*DayOfName(today)}, keep_days);
+  } catch (const platform::RunTimeError& error) {
+    platform::ErrorConsole().Line("qvx-daily: old reports not removed: " +
+                                  platform::RunTimeErrorReport(error));
+    return false;
+  }
+  return true;
 }
 
 // One run at a time keeps the reports, the run log and last-run. A run that finds another
@@ -223,7 +237,6 @@ int RunNight(const Config& config, const Options& options) {
   log.Line("== qvx-daily finished " + finished);
   log.Close();
 
-  RemoveOldReports(reports, std::chrono::sys_days{*DayOfName(today)}, config.keep_days);
   WriteLastRun(reports, LastRunText(started, finished, ends));
 
   int exit_code = 0;
@@ -234,6 +247,8 @@ int RunNight(const Config& config, const Options& options) {
                                   std::to_string(end.exit_code) + "; see " + log.path().string());
     exit_code = kStepFailedExit;
   }
+  if (!RemovedOldReports(reports, today, config.keep_days))
+    exit_code = kStepFailedExit;
   return exit_code;
 }
 

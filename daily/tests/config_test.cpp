@@ -56,8 +56,11 @@ TEST(Config, RefusesABadLineNamingFileLineAndKey) {
       {"KEEP_DAYS=3\nKEEP_DAYS=4\n", "/srv",
        "qvx-daily: d.conf:2: KEEP_DAYS: given before on line 1"},
       {"DOS_ROOT /srv\n", {}, "qvx-daily: d.conf:1: DOS_ROOT /srv: a line KEY=VALUE is expected"},
-      {"REPORTS=$(rm -rf /)x\nREPORTS=\n", "/srv",
+      {"REPORTS=\\msys\\reports\nREPORTS=c:\\r\n", "/srv",
        "qvx-daily: d.conf:2: REPORTS: given before on line 1"},
+      {"REPORTS=reports\n", "/srv",
+       "qvx-daily: d.conf:1: REPORTS: a DOS path from a root (\\msys\\reports) or a Linux path "
+       "from \"/\" is expected, not \"reports\""},
       {"# nothing\n", {}, "qvx-daily: d.conf: DOS_ROOT: not set, here or in the environment"},
       {"", "relative",
        "qvx-daily: the environment: DOS_ROOT: a Linux directory from \"/\" is expected, not "
