@@ -26,7 +26,7 @@ run_batch() {  # run_batch STATION: runs the batch there; its exit code in $code
 bash "$top/tools/samplestation.sh" "$bin" "$scratch/whole" 7 >/dev/null
 run_batch "$scratch/whole"
 [ "$code" -eq 0 ] || fail "whole station: exit code $code: $(cat "$scratch/whole.err")"
-[ ! -s "$scratch/whole.out" ] && [ ! -s "$scratch/whole.err" ] || fail "whole station: not quiet"
+if [ -s "$scratch/whole.out" ] || [ -s "$scratch/whole.err" ]; then fail "whole station: not quiet"; fi
 [ -f "$scratch/whole/reports/latest/kqtr.txt" ] || fail "whole station: no kqtr.txt in latest"
 
 bash "$top/tools/samplestation.sh" "$bin" "$scratch/nopas" 7 >/dev/null
