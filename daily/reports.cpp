@@ -8,10 +8,6 @@ namespace {
 
 constexpr std::string_view kLogSuffix = ".log";
 
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
-
 }  // namespace
 
 std::string LastRunText(const std::string& started, const std::string& finished,
@@ -32,9 +28,10 @@ void RemoveOldReports(const std::filesystem::path& reports, std::chrono::sys_day
   }
   const std::filesystem::path logs = reports / std::string(kLogFolder);
   for (const platform::TreeEntry& entry : platform::EntriesOf(logs)) {
-    if (entry.kind != platform::EntryKind::kFile || !EndsWith(entry.name, kLogSuffix))
+    if (entry.kind != platform::EntryKind::kFile || !entry.name.ends_with(kLogSuffix))
       continue;
-    auto day = DayOfName(std::string_view(entry.name).substr(0, entry.name.size() - 4));
+    const std::string_view dated = entry.name;
+    auto day = DayOfName(dated.substr(0, dated.size() - kLogSuffix.size()));
     if (day && PastKeeping(*day, today, keep_days))
       platform::RemoveTree(logs, entry.name);
   }
