@@ -169,12 +169,21 @@ void PointLink(const fs::path& host_dir, std::string_view name, std::string_view
 
 FileWriter AppendTo(const fs::path& host_dir, std::string_view name) {
   const fs::path host = host_dir / std::string(name);
+  // Opened without waiting, so that a pipe planted at the name cannot hold the run up; only
+  // a plain file is written.
   int fd;
   do {
-    fd = ::open(host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd = ::open(host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0)
     Fail(errno, "open", host, true);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::fcntl(fd, F_SETFL, O_WRONLY | O_APPEND) != 0) {
+    ::close(fd);
+    Fail(EACCES, "open", host, true);
+  }
   FileWriter writer;
   writer.Adopt(fd, host.string(), host);
   return writer;

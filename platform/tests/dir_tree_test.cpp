@@ -2,6 +2,7 @@
 #include "platform/dir_tree.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/run_time_error.h"
 #include "testkit/testkit.h"
@@ -64,6 +65,9 @@ TEST(DirTree, AppendsToAFileButNeverThroughALink) {
   fs::create_symlink(scratch / "victim", scratch / "planted.log");
   EXPECT_NE(ErrorOf([&] { platform::AppendTo(scratch.path(), "planted.log"); }), 0);
   EXPECT_EQ(testkit::ReadFile(scratch / "victim"), "keep\n");
+  // A pipe at the name would hold the run up until someone reads it.
+  ASSERT_EQ(::mkfifo((scratch / "pipe.log").c_str(), 0600), 0);
+  EXPECT_NE(ErrorOf([&] { platform::AppendTo(scratch.path(), "pipe.log"); }), 0);
 }
 
 TEST(DirTree, ListsEntriesAsTheyStand) {
