@@ -103,6 +103,12 @@ class RunLog {
   const fs::path& path() const { return path_; }
 
   void Line(const std::string& text) { writer_.Write(text + "\n"); }
+  // The line that opens a step's record, shown with its output.
+  void Heading(const std::string& text) {
+    Line(text);
+    if (verbose_)
+      platform::Console().Line(text);
+  }
   // Another program's output, kept as it came.
   void Output(std::string_view bytes) {
     writer_.Write(bytes);
@@ -128,9 +134,7 @@ class RunLog {
 };
 
 StepEnd RunStep(const Step& step, RunLog& log, bool verbose) {
-  if (verbose)
-    platform::Console().Line("-- " + step.name);
-  log.Line("-- " + step.name);
+  log.Heading("-- " + step.name);
   log.Line("command: " + CommandText(step));
   log.Line("directory: " + step.directory.string());
   log.Line("started: " + Stamp());
@@ -155,7 +159,7 @@ StepEnd RunStep(const Step& step, RunLog& log, bool verbose) {
 // hourlvl's hour, as a batch file branches on it; nothing when it could not be
 // told.
 std::optional<int> HourOfDay(const fs::path& programs, RunLog& log) {
-  log.Line("-- hourlvl (the hour, for q7ftool's age limit)");
+  log.Heading("-- hourlvl (the hour, for q7ftool's age limit)");
   platform::CapturedEnd end = platform::RunCaptured(
       {programs / "hourlvl", {}, {}, {}}, [&](std::string_view bytes) { log.Output(bytes); });
   log.EndOutput();
