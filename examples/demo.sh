@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the programs, makes a sample station in a scratch directory and runs the
-# station's daily batch over it with DOS_ROOT pointing there, then moves a file through
-# z3k (encode, split, combine, decode) and checks that it comes back byte for byte.
+# station's nightly batch (qvx-daily) over it with DOS_ROOT pointing there, then moves a
+# file through z3k (encode, split, combine, decode) and checks that it comes back byte for
+# byte.
 #
 # The Debian packages the build needs are installed first when missing (as root), or
 # named. The programs are built without the tests in build-demo, unless BUILD_DIR names
@@ -24,9 +25,9 @@ bash "$top/tools/samplestation.sh" "$bin" "$DOS_ROOT" 42
 export REPORTS=$scratch/reports
 
 echo
-echo "== the daily batch"
+echo "== the nightly batch: qvx-daily (through examples/daily.sh, with --verbose)"
 set +e
-bash "$top/examples/daily.sh" >"$scratch/batch.log" 2>&1
+bash "$top/examples/daily.sh" --verbose >"$scratch/batch.log" 2>&1
 batch=$?
 set -e
 # The first lines each step printed.
@@ -34,10 +35,14 @@ awk '/^-- / { print "  " $0; shown = 0; next } shown < 3 { print "  |  " $0; sho
   "$scratch/batch.log"
 echo "  | ... ($(wc -l <"$scratch/batch.log") lines in $scratch/batch.log)"
 [ "$batch" -eq 0 ] || { echo "daily batch failed ($batch)"; exit 1; }
+echo
+echo "== what monitoring reads ($REPORTS/last-run)"
+sed 's/^/  /' "$REPORTS/last-run"
+echo "  (without --verbose a good night prints nothing; the run log is $(ls "$REPORTS"/log/*.log))"
 
 echo
-echo "== a few lines of the forwarding table ($REPORTS/kqtr.txt)"
-sed -n '1,6p' "$REPORTS/kqtr.txt" | tr -d '\r' | cut -c1-79
+echo "== a few lines of the forwarding table ($REPORTS/latest/kqtr.txt)"
+sed -n '1,6p' "$REPORTS/latest/kqtr.txt" | tr -d '\r' | cut -c1-79
 
 echo
 echo "== z3k: encode, split, combine, decode"
@@ -58,9 +63,11 @@ echo "  round trip byte-identical: $work/back/PROG.EXE"
 
 echo
 echo "Where the results lie:"
-echo "  forwarding tables    $REPORTS/kqtr.txt     (history $DOS_ROOT/msys/kqtrhist.qvx)"
-echo "  connect reports      $REPORTS/conhist.txt  (history $DOS_ROOT/msys/mconhist.qvx)"
-echo "  heat-map page        $REPORTS/grids.html   (open it in a browser)"
+echo "  forwarding tables    $REPORTS/latest/kqtr.txt     (history $DOS_ROOT/msys/kqtrhist.qvx)"
+echo "  connect reports      $REPORTS/latest/conhist.txt  (history $DOS_ROOT/msys/mconhist.qvx)"
+echo "  kwb's report         $REPORTS/latest/kwb.dat"
+echo "  heat-map page        $REPORTS/latest/grids.html   (open it in a browser)"
+echo "  run log, last run    $REPORTS/log/, $REPORTS/last-run"
 echo "  extracted copies     $DOS_ROOT/msys/files/*/ (lists *.lst, deletions *.del)"
 echo "  bulletin listing     $DOS_ROOT/msys/a-import.txt"
 echo "  message lists        $DOS_ROOT/msys/msglist.bull, msglist.sp"

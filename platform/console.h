@@ -21,6 +21,8 @@ class ConsoleStream {
 
   void Write(std::string_view text);
   void Line(std::string_view text = {});
+  // Writes bytes that are already in the console's form (another program's output).
+  void WriteAsItIs(std::string_view bytes) { WriteRaw(bytes); }
   // Writes out what is buffered; false when the write failed (a full disk, a closed pipe).
   bool Flush();
   bool IsTerminal() const { return is_terminal_; }

@@ -1,8 +1,10 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <vector>
@@ -91,7 +93,8 @@ class EndingSignalsHeld {
 // this process does with them.
 class SpawnAttributes {
  public:
-  SpawnAttributes() : ready_(posix_spawnattr_init(&attributes_) == 0) {
+  explicit SpawnAttributes(short extra_flags = 0)
+      : ready_(posix_spawnattr_init(&attributes_) == 0) {
     if (!ready_)
       return;
     sigset_t defaults;
@@ -101,7 +104,9 @@ class SpawnAttributes {
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attributes_, &defaults);
     posix_spawnattr_setsigmask(&attributes_, &none);
-    posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setflags(
+        &attributes_,
+        static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | extra_flags));
   }
   ~SpawnAttributes() {
     if (ready_)
@@ -118,20 +123,110 @@ class SpawnAttributes {
   bool ready_;
 };
 
-void WaitForChild(pid_t child) {
+int WaitForChild(pid_t child) {
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   g_child_pid = 0;
+  return status;
+}
+
+void HangUpChildOnEndingSignal() {
+  if (!g_hang_up_registered) {
+    g_hang_up_registered = true;
+    OnEndingSignal(HangUpChild);
+  }
+}
+
+// A descriptor closed when it goes out of scope.
+class OwnedFd {
+ public:
+  OwnedFd() = default;
+  explicit OwnedFd(int fd) : fd_(fd) {}
+  ~OwnedFd() { Close(); }
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+  int get() const { return fd_; }
+  void Reset(int fd) {
+    Close();
+    fd_ = fd;
+  }
+  void Close() {
+    if (fd_ >= 0)
+      ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// The file actions of a captured run: its input, its output to the pipe and its directory.
+class CapturedActions {
+ public:
+  CapturedActions() : ready_(posix_spawn_file_actions_init(&actions_) == 0) {}
+  ~CapturedActions() {
+    if (ready_)
+      posix_spawn_file_actions_destroy(&actions_);
+  }
+  CapturedActions(const CapturedActions&) = delete;
+  CapturedActions& operator=(const CapturedActions&) = delete;
+
+  bool Add(int input_fd, int output_fd, const std::filesystem::path& directory) {
+    if (!ready_)
+      return false;
+    bool ok = true;
+    if (input_fd >= 0) {
+      ok = ok && posix_spawn_file_actions_adddup2(&actions_, input_fd, 0) == 0;
+    } else {
+      ok = ok && posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0) == 0;
+    }
+    ok = ok && posix_spawn_file_actions_adddup2(&actions_, output_fd, 1) == 0;
+    ok = ok && posix_spawn_file_actions_adddup2(&actions_, output_fd, 2) == 0;
+    if (!directory.empty())
+      ok = ok && posix_spawn_file_actions_addchdir_np(&actions_, directory.c_str()) == 0;
+    return ok;
+  }
+  const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  bool ready_;
+};
+
+// Hands the input to a pipe before the program starts; the pipe holds it whole, as the
+// input is kept below the pipe's atomic size.
+bool FillInputPipe(const std::string& input, OwnedFd& read_end) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0)
+    return false;
+  read_end.Reset(fds[0]);
+  OwnedFd write_end(fds[1]);
+  return ::write(write_end.get(), input.data(), input.size()) == static_cast<ssize_t>(input.size());
+}
+
+void ReadUntilEnd(int fd, const std::function<void(std::string_view bytes)>& output) {
+  char buffer[1 << 14];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return;
+    output(std::string_view(buffer, static_cast<size_t>(n)));
+  }
+}
+
+int ExitCodeOf(int status) {
+  if (WIFSIGNALED(status))
+    return 128 + WTERMSIG(status);
+  return WEXITSTATUS(status);
 }
 
 }  // namespace
 
 int RunInForeground(const std::string& program) {
-  if (!g_hang_up_registered) {
-    g_hang_up_registered = true;
-    OnEndingSignal(HangUpChild);
-  }
+  HangUpChildOnEndingSignal();
   KeyboardSignalsIgnored ignored;
   SpawnAttributes attributes;
   if (!attributes.ready())
@@ -152,6 +247,57 @@ int RunInForeground(const std::string& program) {
     return DosErrorOfStart(result, program);
   WaitForChild(child);
   return 0;
+}
+
+CapturedEnd RunCaptured(const CapturedRun& run,
+                        const std::function<void(std::string_view bytes)>& output) {
+  HangUpChildOnEndingSignal();
+  const std::string program = run.program.string();
+  if (!run.directory.empty() && ::access(run.directory.c_str(), X_OK) != 0)
+    return {-1, errno == EACCES ? kAccessDenied : kPathNotFound};
+  OwnedFd input;
+  if (run.input.size() > kCapturedInputMax ||
+      (!run.input.empty() && !FillInputPipe(run.input, input)))
+    return {-1, kGeneralFailure};
+  int out_fds[2];
+  if (::pipe2(out_fds, O_CLOEXEC) != 0)
+    return {-1, DosErrorOfStart(errno, program)};
+  OwnedFd out_read(out_fds[0]);
+  OwnedFd out_write(out_fds[1]);
+
+  SpawnAttributes attributes(POSIX_SPAWN_SETSID);
+  CapturedActions actions;
+  if (!attributes.ready() || !actions.Add(input.get(), out_write.get(), run.directory))
+    return {-1, kNotEnoughMemory};
+  std::vector<std::string> words{program};
+  words.insert(words.end(), run.args.begin(), run.args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  pid_t child = 0;
+  int result;
+  {
+    EndingSignalsHeld held;
+    result =
+        posix_spawn(&child, program.c_str(), actions.get(), attributes.get(), argv.data(), environ);
+    if (result == 0)
+      g_child_pid = child;
+  }
+  out_write.Close();
+  input.Close();
+  if (result != 0)
+    return {-1, DosErrorOfStart(result, program)};
+  ReadUntilEnd(out_read.get(), output);
+  return {ExitCodeOf(WaitForChild(child)), 0};
+}
+
+std::filesystem::path OwnProgramDirectory() {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error)
+    return {};
+  return self.parent_path();
 }
 
 }  // namespace platform

@@ -2,7 +2,11 @@
 // DOS ran the command processor from inside a program.
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -23,5 +27,37 @@ enum StartError : int {
 // failure to start it: 2 not found, 5 access denied, 8 not enough memory, 11 not a
 // program, 31 anything else.
 int RunInForeground(const std::string& program);
+
+// A program run unattended, with its console output caught, as a nightly batch runs its
+// steps.
+struct CapturedRun {
+  std::filesystem::path program;  // the program file itself; no PATH lookup
+  std::vector<std::string> args{};
+  std::filesystem::path directory{};  // where it runs; empty: this process's directory
+  std::string input{};                // its standard input (a few keys); empty: /dev/null
+};
+
+// How a captured run ended: its exit code (128 + the signal for one that a signal ended),
+// or, when it could not be started at all, the DOS error of that (as RunInForeground
+// gives it, 3 for a directory that cannot be entered) in `start_error` and an exit code
+// of -1.
+struct CapturedEnd {
+  int exit_code = -1;
+  int start_error = 0;
+};
+
+// The most bytes of input a captured run takes: they are handed over before it starts.
+constexpr std::size_t kCapturedInputMax = 4096;
+
+// Runs the program directly (never through a shell) in a session of its own, so that it
+// has no terminal to write past its output or to read keys from, with standard output
+// and standard error together handed to `output` as they come. A signal that ends this
+// process hangs the program up.
+CapturedEnd RunCaptured(const CapturedRun& run,
+                        const std::function<void(std::string_view bytes)>& output);
+
+// The directory this program was started from, where the suite's other programs are
+// installed beside it.
+std::filesystem::path OwnProgramDirectory();
 
 }  // namespace platform

@@ -32,6 +32,7 @@ const std::vector<Program> kPrograms = {
     {"hourlvl", "hourlvl (QVX station utilities) 1.0"},
     {"gridmap", "gridmap (QVX station utilities) 1.0"},
     {"qvx-check", "qvx-check (QVX station utilities) 1.0"},
+    {"qvx-daily", "qvx-daily (QVX station utilities) 1.0"},
 };
 
 using Tree = std::map<std::string, std::string>;
