@@ -125,6 +125,17 @@ bool IsPartner(std::string_view call, std::string_view partner) {
          platform::SameNameIgnoringCase(call.substr(0, dash), partner);
 }
 
+// True when the range alerts for `value` and for every value above it: an age read back
+// that far can only grow, so the state is settled without reading further.
+bool AlertsFromThereOn(const Range& range, std::int64_t value) {
+  if (range.alert_inside)
+    return !range.high && (!range.low || *range.low <= value);
+  return range.high && value > *range.high;
+}
+
+// How many stamped lines a walk back reads between two looks at how far back it is.
+constexpr int kLinesBetweenLooks = 1024;
+
 struct Partner {
   std::string call;  // empty: any station
   std::optional<std::int64_t> last;
@@ -169,8 +180,18 @@ Result CheckForward(const Settings& settings, std::int64_t now) {
     size_t left = partners.size();
     std::string line;
     WallTime stamp{};
-    // Back only as far as the last forward to every partner.
+    // Back only as far as the last forward to every partner, or until the time read back
+    // is critical for the partners still missing, whatever lies further back.
+    bool settled = false;
+    int since_look = 0;
     while (left > 0 && log.Previous(line, stamp)) {
+      if (++since_look == kLinesBetweenLooks) {
+        since_look = 0;
+        if (AlertsFromThereOn(settings.thresholds.critical, AgeAt(log.InstantOf(stamp), now))) {
+          settled = true;
+          break;
+        }
+      }
       if (!common::IsEvent(line, common::kMsgFwd))
         continue;
       const std::string_view call = common::WordAt(line, common::CallSignColumn(common::kMsgFwd));
@@ -195,10 +216,11 @@ Result CheckForward(const Settings& settings, std::int64_t now) {
         if (partner.call.empty())
           text += ", to " + partner.last_call;
       } else {
-        // None in the whole log: the time since its first line is the least the time since
-        // the last forward can be, which is enough to tell a critical state.
+        // None in the lines read: the time since the oldest of them is the least the time
+        // since the last forward can be, which is enough to tell a critical state.
         const std::int64_t span = AgeAt(log.oldest(), now);
-        text = "no forward" + to + " in the log, which begins " + AgeText(span) + " ago";
+        text = settled ? "no forward" + to + " in the last " + AgeText(span)
+                       : "no forward" + to + " in the log, which begins " + AgeText(span) + " ago";
         if (Evaluate(settings.thresholds, span) == State::kCritical) {
           state = State::kCritical;
           age = span;

@@ -176,6 +176,16 @@ TEST_F(QvxCheck, LogStampsAreLocalTime) {
            {.tz = "Europe/Berlin", .now = "2026-03-29 04:00:00"});
 }
 
+// A forward to another station every minute for ten days, with a forward to QX1AB at
+// its start: a walk back stops once the hours it has read are critical on their own (it
+// looks at how far back it is every 1024 lines, here 17 h 4 min).
+std::string LongLogWithoutQx1ab() {
+  std::vector<std::string> lines = {Line(10 * kDay + kMinute, "MSGFWD QX1AB 1 P")};
+  for (int minute = 10 * 24 * 60; minute > 0; --minute)
+    lines.push_back(Line(minute * kMinute, "MSGFWD QX2CD 2 P"));
+  return Log(lines);
+}
+
 TEST_F(QvxCheck, ForwardToPartners) {
   const std::vector<std::string> to_qx1ab = {"forward", "-w", "1h", "-c", "6h", "--to", "QX1AB"};
   const std::string day =
@@ -206,6 +216,9 @@ TEST_F(QvxCheck, ForwardToPartners) {
        Log({Line(2 * kDay, "BBS QX0AA"), Line(kMinute, "MSGFWD QX2CD 1 P")}), 2,
        "QVX FORWARD CRITICAL - no forward to QX1AB in the log, which begins 2 d 0 h ago",
        "age=172800s;3600;21600;0"},
+      {"none in the hours read back, however long the log", to_qx1ab, LongLogWithoutQx1ab(), 2,
+       "QVX FORWARD CRITICAL - no forward to QX1AB in the last 17 h 4 min",
+       "age=61440s;3600;21600;0"},
       {"none in a shorter log", to_qx1ab, Log({Line(2 * kHour, "BBS QX0AA")}), 3,
        "QVX FORWARD UNKNOWN - no forward to QX1AB in the log, which begins 2 h 0 min ago",
        "age=U;3600;21600;0"},
