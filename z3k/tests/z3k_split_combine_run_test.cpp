@@ -245,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const auto& dir) { EditPiece(dir, "DATA.002", kRemoveLine); },
                     1,
                     {"Combine [DATA.Z3K] : Combining DATA.002 of 003", "",
-                     "Z3K : ERROR - Character Count Error in : \"DATA.002\""}},
+                     "Z3K : ERROR - Character Count Error in : \"DATA.002\"",
+                     "in piece 002 of 003, 1 line missing between lines 1 and 29 of \"DATA.002\""}},
         CombineCase{
             "EndLineRemoved",
             [](const auto& dir) { EditPiece(dir, "DATA.002", [](auto& l) { l.pop_back(); }); },

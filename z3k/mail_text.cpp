@@ -1,0 +1,154 @@
+#include "z3k/mail_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace z3k {
+namespace {
+
+constexpr char kCtrlZ = 0x1a;
+
+}  // namespace
+
+bool MailText::Open(std::string_view dos_path) {
+  name_ = std::string(dos_path);
+  line_.clear();
+  line_number_ = 0;
+  lone_cr_ = false;
+  start_ = end_ = 0;
+  offset_ = 0;
+  file_ended_ = false;
+  if (!buffer_)
+    buffer_.reset(new char[kBlockSize]);
+  if (!file_.Open(dos_path))
+    return false;
+  size_ = file_.Size();
+  return true;
+}
+
+void MailText::Seek(std::uint64_t offset, std::uint64_t line_number) {
+  file_.Seek(offset);
+  offset_ = offset;
+  start_ = end_ = 0;
+  file_ended_ = false;
+  line_number_ = line_number;
+  line_.clear();
+}
+
+void MailText::Compact() {
+  std::memmove(buffer_.get(), buffer_.get() + start_, end_ - start_);
+  offset_ += start_;
+  end_ -= start_;
+  start_ = 0;
+}
+
+bool MailText::Fill() {
+  if (file_ended_ || !file_.IsOpen())
+    return false;
+  if (end_ == kBlockSize)
+    Compact();
+  if (end_ == kBlockSize)
+    return false;
+  size_t got = file_.Read(buffer_.get() + end_, kBlockSize - end_);
+  if (got == 0) {
+    file_ended_ = true;
+    return false;
+  }
+  // A Ctrl-Z ends the text: nothing after it is read.
+  if (const void* stop = std::memchr(buffer_.get() + end_, kCtrlZ, got)) {
+    got = static_cast<size_t>(static_cast<const char*>(stop) - (buffer_.get() + end_));
+    file_ended_ = true;
+  }
+  end_ += got;
+  return got > 0;
+}
+
+void MailText::TakeLine(const char* data, size_t length, size_t consumed) {
+  line_.assign(data, std::min(length, kWidth));
+  start_ += consumed;
+  ++line_number_;
+}
+
+std::string_view MailText::ReadLine() {
+  lone_cr_ = false;
+  size_t searched = 0;  // bytes from start_ known to hold no line end
+  while (true) {
+    const char* data = buffer_.get() + start_;
+    const size_t held = end_ - start_;
+    const char* from = data + searched;
+    const size_t rest = held - searched;
+    const void* lf = std::memchr(from, '\n', rest);
+    const size_t limit = lf ? static_cast<size_t>(static_cast<const char*>(lf) - from) : rest;
+    const void* cr = std::memchr(from, '\r', limit);
+    if (cr) {
+      const size_t at = searched + static_cast<size_t>(static_cast<const char*>(cr) - from);
+      if (at + 1 < held) {
+        const bool crlf = data[at + 1] == '\n';
+        lone_cr_ = !crlf;
+        TakeLine(data, at, at + (crlf ? 2 : 1));
+        return line_;
+      }
+      // A CR at the end of what is in hand: an LF may follow it.
+      if (!Fill()) {
+        lone_cr_ = true;
+        TakeLine(buffer_.get() + start_, at, at + 1);
+        return line_;
+      }
+      searched = at;
+      continue;
+    }
+    if (lf) {
+      const size_t at = searched + limit;
+      TakeLine(data, at, at + 1);
+      return line_;
+    }
+    searched = held;
+    if (held >= kBlockSize) {
+      // A line longer than the buffer: its start is kept, the rest passed over.
+      std::string kept(data, kWidth);
+      start_ = end_;
+      while (Fill()) {
+        const char* more = buffer_.get() + start_;
+        const void* stop = std::memchr(more, '\n', end_ - start_);
+        const void* cr_stop = std::memchr(more, '\r', end_ - start_);
+        const char* first = static_cast<const char*>(stop);
+        if (cr_stop && (!first || static_cast<const char*>(cr_stop) < first))
+          first = static_cast<const char*>(cr_stop);
+        if (first) {
+          start_ = static_cast<size_t>(first - buffer_.get());
+          // The line end itself is taken as the end of an empty line would be.
+          std::string_view rest_line = ReadLine();
+          (void)rest_line;
+          --line_number_;
+          break;
+        }
+        start_ = end_;
+      }
+      line_ = std::move(kept);
+      ++line_number_;
+      return line_;
+    }
+    if (!Fill()) {
+      // The last line, without its line end (or past the end: an empty line).
+      if (held > 0)
+        TakeLine(buffer_.get() + start_, held, held);
+      else
+        line_.clear();
+      return line_;
+    }
+  }
+}
+
+size_t MailText::ReadRest(char* data, size_t size) {
+  if (start_ < end_) {
+    size_t taken = std::min(size, end_ - start_);
+    std::memcpy(data, buffer_.get() + start_, taken);
+    start_ += taken;
+    return taken;
+  }
+  if (file_ended_)
+    return 0;
+  return file_.Read(data, size);
+}
+
+}  // namespace z3k
