@@ -120,12 +120,26 @@ struct PieceScan {
   std::uint64_t end_line = 0;     // the line where the piece ended
   std::int16_t sum = 0;           // of the lines read
   std::int16_t expected = 0;      // on the end line; 0 when missing
+  LineRuleCheck rule{static_cast<std::int64_t>(kBodyLineWidth)};
   BlankRepair repair;
   std::vector<std::string> damage;  // where the lines break the rule, when not repaired
 
   bool count_missing() const { return end == End::kEndLine && expected == 0; }
   bool agrees() const { return end == End::kEndLine && (expected == 0 || expected == sum); }
   bool usable() const { return agrees() || repair.restore; }
+  std::int64_t missing() const { return static_cast<std::int16_t>(expected - sum); }
+  // A repair that only a stripping hop explains: more than one blank went.
+  bool proves_stripping() const { return !agrees() && repair.restore && missing() > 1; }
+
+  // Decides on the repair of a piece whose sum disagrees; `file` as messages show it.
+  void PlanRepair(bool hop_strips, const std::string& file) {
+    if (end != End::kEndLine || agrees())
+      return;
+    repair = rule.Plan(missing(), hop_strips);
+    damage.clear();
+    if (!repair.restore)
+      damage = rule.Describe(missing(), file);
+  }
 };
 
 std::int16_t AddLength(std::int16_t sum, size_t length) {
@@ -141,7 +155,7 @@ PieceScan ScanPiece(MailText& text, std::int64_t number) {
   scan.header_line = text.line_number();
   scan.body_offset = text.offset();
   PieceLines lines(number == 1);
-  LineRuleCheck rule(static_cast<std::int64_t>(kBodyLineWidth));
+  LineRuleCheck& rule = scan.rule;
   while (true) {
     if (text.AtEnd()) {
       scan.end = PieceScan::End::kTextEnded;
@@ -168,12 +182,6 @@ PieceScan ScanPiece(MailText& text, std::int64_t number) {
     rule.EndAtEndLine();
   else
     rule.EndWithoutEndLine();
-  if (!scan.agrees()) {
-    const std::int64_t missing = static_cast<std::int16_t>(scan.expected - scan.sum);
-    scan.repair = rule.Plan(missing);
-    if (!scan.repair.restore)
-      scan.damage = rule.Describe(missing, text.name());
-  }
   return scan;
 }
 
@@ -195,6 +203,7 @@ struct CombineJob {
   std::string output_path;
   std::vector<std::int64_t> repaired_pieces;
   std::uint64_t lines_restored = 0;
+  bool hop_strips = false;  // a piece lost more blanks than one lost character explains
 
   std::string PieceName(std::int64_t number) const { return base + "." + ThreeDigits(number); }
   std::string PieceOfTotal(std::int64_t number) const {
@@ -217,9 +226,9 @@ Result CopyPiece(CombineJob& job, MailText& text, const PieceScan& scan, Progres
   while (text.line_number() < scan.end_line - 1 && !text.AtEnd()) {
     std::string_view line = text.ReadLine();
     if (scan.repair.restore && lines.TakeLine(line)) {
-      const size_t width =
-          text.line_number() == scan.repair.last_line ? line.size() + scan.repair.last_blanks
-                                                      : std::max(line.size(), kBodyLineWidth);
+      const size_t width = text.line_number() == scan.repair.last_line
+                               ? line.size() + scan.repair.last_blanks
+                               : std::max(line.size(), kBodyLineWidth);
       if (width > line.size()) {
         padded.assign(line);
         padded.resize(width, ' ');
@@ -265,13 +274,12 @@ Result PieceDamage(const CombineJob& job, const PieceSource& source) {
   const std::string& file = job.file_paths[source.file];
   const std::string where = "in " + job.PieceOfTotal(scan.number) + ", ";
   if (scan.end != PieceScan::End::kEndLine) {
-    const std::string how = scan.end == PieceScan::End::kNextHeader
-                                ? "the header of another piece"
-                                : "the end of the file";
-    return Result::Failed(std::string(kNoEndLine),
-                          {where + "begun at line " + std::to_string(scan.header_line) +
-                           " of \"" + file + "\": " + how + " came at line " +
-                           std::to_string(scan.end_line) + " before its end line"});
+    const std::string how = scan.end == PieceScan::End::kNextHeader ? "the header of another piece"
+                                                                    : "the end of the file";
+    return Result::Failed(
+        std::string(kNoEndLine),
+        {where + "begun at line " + std::to_string(scan.header_line) + " of \"" + file +
+         "\": " + how + " came at line " + std::to_string(scan.end_line) + " before its end line"});
   }
   std::vector<std::string> details;
   for (const std::string& place : scan.damage) details.push_back(where + place);
@@ -339,7 +347,8 @@ Result CombineOnePiece(CombineJob& job, MailText& piece, const PieceFiles& files
   PieceSource source;
   job.file_paths.assign(1, files.ShownPath(number));
   source.scan = ScanPiece(piece, number);
-  source.scan.number = number;
+  source.scan.PlanRepair(job.hop_strips, job.file_paths[0]);
+  job.hop_strips = job.hop_strips || source.scan.proves_stripping();
   const PieceScan& scan = source.scan;
   if (scan.end == PieceScan::End::kTextEnded)
     return Result::Failed(std::string(kNoEndLine));
@@ -347,7 +356,8 @@ Result CombineOnePiece(CombineJob& job, MailText& piece, const PieceFiles& files
     ui.EndLine();
     return PieceDamage(job, source);
   }
-  const std::string count_error = "ERROR - Character Count Error in : \"" + job.file_paths[0] + "\"";
+  const std::string count_error =
+      "ERROR - Character Count Error in : \"" + job.file_paths[0] + "\"";
   if (Result copied = CopyPiece(job, piece, scan, counter, count_error); !copied.done())
     return copied;
   piece.Close();
@@ -366,8 +376,7 @@ Result CombineFiles(CombineJob& job, MailText& piece, const PieceFiles& files,
   for (std::int64_t number = 1;;) {
     ui.ShowMessage(MsgKind::kMsgNote, "Combine [" + state.output_name + "] : Combining " +
                                           job.PieceName(number) + " of " + job.total_text);
-    if (Result combined = CombineOnePiece(job, piece, files, ui, counter, number);
-        !combined.done())
+    if (Result combined = CombineOnePiece(job, piece, files, ui, counter, number); !combined.done())
       return combined;
     if (++number > job.total)
       return Result::Done();
@@ -384,6 +393,7 @@ Result CombineFiles(CombineJob& job, MailText& piece, const PieceFiles& files,
 struct CaptureFind {
   std::map<std::int64_t, PieceSource> pieces;
   bool any_header = false;
+  bool hop_strips = false;
 };
 
 void TakeCandidate(CaptureFind& found, PieceSource source) {
@@ -417,9 +427,21 @@ void ScanCaptures(CombineJob& job, CaptureFind& found) {
       const std::int64_t number = PieceNumber(header);
       PieceSource source{file, ScanPiece(text, number)};
       header_in_hand = source.scan.end == PieceScan::End::kNextHeader;
+      source.scan.PlanRepair(false, job.file_paths[file]);
+      found.hop_strips = found.hop_strips || source.scan.proves_stripping();
       if (number >= 1 && number <= job.total)
         TakeCandidate(found, std::move(source));
     }
+  }
+}
+
+// Once a piece proved that the hop strips blanks, a piece one blank short gets it back.
+void PlanWithStripping(CaptureFind& found, const CombineJob& job) {
+  if (!found.hop_strips)
+    return;
+  for (auto& [number, source] : found.pieces) {
+    if (!source.scan.usable())
+      source.scan.PlanRepair(true, job.file_paths[source.file]);
   }
 }
 
@@ -528,6 +550,7 @@ Result CombineCaptureFiles(RunState& state, Ui& ui, const std::vector<PathParts>
   if (job.total == 0)
     return Result::Failed("Invalid Z3KSPLIT header in \"" + job.file_paths.front() + "\"");
   job.base = std::string(NameBase(job.name));
+  PlanWithStripping(found, job);
   if (Result problems = CaptureProblems(job, found); !problems.done())
     return problems;
   return WriteCombined(job, state, ui, job.file_paths.front(),

@@ -34,13 +34,15 @@ void LineRuleCheck::Add(std::string_view line, std::uint64_t number) {
 
 void LineRuleCheck::TakeAsInner(std::string_view line, std::uint64_t number) {
   const bool ends_in_blank = !line.empty() && line.back() == ' ';
+  if (ends_in_blank)
+    kept_blanks_ = true;
+  if (line.empty() && first_empty_ == 0)
+    first_empty_ = number;
   if (line.size() > kBodyLineWidth || (line.size() < kBodyLineWidth && ends_in_blank)) {
     Keep(broken_lines_, broken_count_, {number, line.size()});
   } else if (line.size() < kBodyLineWidth) {
     shortfall_ += static_cast<std::int64_t>(kBodyLineWidth - line.size());
     Keep(short_lines_, short_count_, {number, line.size()});
-  } else if (ends_in_blank) {
-    kept_blanks_ = true;
   }
   if (has_previous_ && line == previous_)
     Keep(repeats_, repeat_count_, {number, line.size()});
@@ -61,15 +63,17 @@ void LineRuleCheck::EndRun(bool at_end_line) {
   last_ends_in_blank_ = !held_.empty() && held_.back() == ' ';
   if (last_length_ > kBodyLineWidth)
     Keep(broken_lines_, broken_count_, {held_number_, last_length_});
-  else if (last_length_ == kBodyLineWidth && last_ends_in_blank_)
+  if (last_ends_in_blank_)
     kept_blanks_ = true;
+  if (held_.empty() && first_empty_ == 0)
+    first_empty_ = held_number_;
   if (has_previous_ && held_ == previous_)
     Keep(repeats_, repeat_count_, {held_number_, last_length_});
 }
 
-BlankRepair LineRuleCheck::Plan(std::int64_t missing) const {
+BlankRepair LineRuleCheck::Plan(std::int64_t missing, bool hop_strips) const {
   BlankRepair repair;
-  if (missing <= 0 || broken_count_ > 0 || kept_blanks_)
+  if (missing <= 0 || broken_count_ > 0 || kept_blanks_ || (missing == 1 && !hop_strips))
     return repair;
   std::int64_t last_blanks = 0;
   if (has_last_) {
@@ -78,8 +82,6 @@ BlankRepair LineRuleCheck::Plan(std::int64_t missing) const {
     // The trailer ends a text: a last line that lost blanks lost the two trailer
     // characters of a stream without left-over bits, both blanks, so never one alone.
     if (last_blanks < 0 || last_blanks > room || last_blanks == 1)
-      return repair;
-    if (last_blanks > 0 && last_ends_in_blank_)
       return repair;
     if (static_cast<std::int64_t>(last_length_) + last_blanks < 2)
       return repair;
@@ -101,6 +103,8 @@ std::vector<std::string> LineRuleCheck::Describe(std::int64_t missing,
       said.push_back(LineName(place.number, file) + " holds " + std::to_string(place.length) +
                      " characters, not " + std::to_string(kBodyLineWidth));
     }
+    if (missing == 1 && count == 1 && places.front().length + 1 == kBodyLineWidth)
+      said.back() += ": a blank lost at its end, or a character lost inside it";
     if (count > places.size())
       said.push_back("and " + Lines(count - places.size()) + " more of another length");
   };
@@ -117,13 +121,13 @@ std::vector<std::string> LineRuleCheck::Describe(std::int64_t missing,
   if (!said.empty())
     return said;
   const std::string range = " between lines " + std::to_string(first_line_ - 1) + " and " +
-                            std::to_string(last_seen_ + 1) + " of \"" + std::string(file) +
-                            "\"";
+                            std::to_string(last_seen_ + 1) + " of \"" + std::string(file) + "\"";
   if (whole) {
     said.push_back(Lines(whole_lines) + (missing > 0 ? " missing" : " too many") + range);
   } else if (missing != 0) {
-    said.push_back("the lines" + range + " hold " + std::to_string(std::llabs(missing)) +
-                   (missing > 0 ? " characters fewer" : " characters more") +
+    const std::uint64_t off = static_cast<std::uint64_t>(std::llabs(missing));
+    said.push_back("the lines" + range + " hold " + std::to_string(off) +
+                   (off == 1 ? " character" : " characters") + (missing > 0 ? " fewer" : " more") +
                    " than the count says");
   }
   return said;

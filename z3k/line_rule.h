@@ -5,9 +5,10 @@
 // line is taken to have lost blanks at its end. The blanks are put back only when the
 // count, or a piece's sum, says exactly how many went: the shortfall of the short lines
 // must add up to what the count misses, the last line taking what is left within its
-// room. A line that the rule cannot explain (too long, short but ending in a blank,
-// repeated), or a full line ending in a blank (the proof that this text kept its
-// blanks), makes the text damaged rather than repaired.
+// room. A line that the rule cannot explain (too long, short but ending in a blank), or
+// any line that ends in a blank (the proof that the hop kept the blanks of this text),
+// makes the text damaged rather than repaired: a character lost inside a line would
+// otherwise pass for a stripped blank.
 #pragma once
 
 #include <cstddef>
@@ -44,12 +45,16 @@ class LineRuleCheck {
   void EndWithoutEndLine() { EndRun(false); }
 
   // Whether the lines read, `missing` count units short of what the count says (negative
-  // when there are more), can be repaired, and how.
-  BlankRepair Plan(std::int64_t missing) const;
+  // when there are more), can be repaired, and how. One blank missing in all is what one
+  // character lost inside a line looks like too: it is put back only when the hop is
+  // known to strip blanks (`hop_strips`: other pieces of the same text lost more).
+  BlankRepair Plan(std::int64_t missing, bool hop_strips = false) const;
   // Where the damage lies, for a run that cannot be repaired: one sentence for each place
   // (at most a few), lines named as in "line 57 of \"BIG.003\"".
   std::vector<std::string> Describe(std::int64_t missing, std::string_view file) const;
 
+  // The first body line that is empty; 0 when none is.
+  std::uint64_t first_empty() const { return first_empty_; }
   // The body lines seen: the first and the last number.
   std::uint64_t first_line() const { return first_line_; }
   std::uint64_t last_seen() const { return last_seen_; }
@@ -81,7 +86,8 @@ class LineRuleCheck {
   std::uint64_t broken_count_ = 0;
   std::vector<Place> repeats_;  // lines equal to the line before them
   std::uint64_t repeat_count_ = 0;
-  bool kept_blanks_ = false;  // a full line ends in a blank: this text was not stripped
+  bool kept_blanks_ = false;  // a line ends in a blank: this text was not stripped
+  std::uint64_t first_empty_ = 0;
 
   bool has_last_ = false;
   size_t last_length_ = 0;
