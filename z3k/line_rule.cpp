@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "z3k/names.h"
+
 namespace z3k {
 namespace {
 
@@ -44,7 +46,9 @@ void LineRuleCheck::TakeAsInner(std::string_view line, std::uint64_t number) {
     shortfall_ += static_cast<std::int64_t>(kBodyLineWidth - line.size());
     Keep(short_lines_, short_count_, {number, line.size()});
   }
-  if (has_previous_ && line == previous_)
+  // Lines of blanks follow each other in every run of zeros: only other lines that
+  // stand twice in a row look like a line doubled on the way.
+  if (has_previous_ && line == previous_ && line.find_first_not_of(' ') != std::string_view::npos)
     Keep(repeats_, repeat_count_, {number, line.size()});
   previous_.assign(line);
   has_previous_ = true;
@@ -67,7 +71,7 @@ void LineRuleCheck::EndRun(bool at_end_line) {
     kept_blanks_ = true;
   if (held_.empty() && first_empty_ == 0)
     first_empty_ = held_number_;
-  if (has_previous_ && held_ == previous_)
+  if (has_previous_ && held_ == previous_ && held_.find_first_not_of(' ') != std::string::npos)
     Keep(repeats_, repeat_count_, {held_number_, last_length_});
 }
 
@@ -136,6 +140,13 @@ std::vector<std::string> LineRuleCheck::Describe(std::int64_t missing,
 bool LooksLikeMessageEnd(std::string_view line) {
   return line.size() >= 3 && line[0] == '/' && (line[1] == 'E' || line[1] == 'e') &&
          (line[2] == 'X' || line[2] == 'x');
+}
+
+std::string MessageEndWarning(std::string_view base, std::int64_t number, std::int64_t line) {
+  return "WARNING - line " + std::to_string(line) + " of " + std::string(base) + "." +
+         ThreeDigits(number) +
+         " begins with \"/EX\": a BBS that takes it for the end of the message cuts the piece "
+         "there";
 }
 
 }  // namespace z3k

@@ -97,5 +97,7 @@ class LineRuleCheck {
 // True when `line` begins with "/EX" in any case: a BBS that reads it as the end of a
 // message would cut the message there.
 bool LooksLikeMessageEnd(std::string_view line);
+// The warning for such a line, line `line` of piece `number` of the pieces `base`.NNN.
+std::string MessageEndWarning(std::string_view base, std::int64_t number, std::int64_t line);
 
 }  // namespace z3k

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/dos_path.h"
 #include "platform/station_lock.h"
 #include "z3k/line_buffer.h"
+#include "z3k/line_rule.h"
 #include "z3k/names.h"
 #include "z3k/operations.h"
 #include "z3k/output_file.h"
@@ -85,6 +87,7 @@ struct SplitJob {
   std::string size_text;
   std::int64_t per_piece = 0;  // lines of the text in each piece
   std::int64_t total = 0;
+  std::vector<std::string> message_ends;  // warnings of lines a BBS may cut a piece at
 };
 
 // Counts the lines of the text, starts it again from the first, and works out how many
@@ -120,6 +123,8 @@ bool WritePiece(SplitJob& job, const RunState& state, ProgressCounter& counter,
   for (std::int64_t copied = 0; copied < job.per_piece && !job.text.AtEnd(); ++copied) {
     std::string_view line = job.text.ReadLine();
     piece.WriteLine(line);
+    if (LooksLikeMessageEnd(line))
+      job.message_ends.push_back(MessageEndWarning(job.base, number, copied + 2));
     sum = AddLength(sum, line.size());
     counter.AddOnce(70);
   }
@@ -136,6 +141,8 @@ Result WritePieces(SplitJob& job, const RunState& state, Ui& ui, std::uint64_t b
                                           ThreeDigits(job.total) + " (" + job.size_text + " K)");
     if (!WritePiece(job, state, counter, number))
       return Result::Failed("Error Writing to \"" + state.output_dir + job.base + "\"");
+    for (const std::string& warning : job.message_ends) ui.ShowNotice(warning);
+    job.message_ends.clear();
     if (job.text.AtEnd()) {
       ui.EndLine();
       ui.ShowMessage(MsgKind::kMsgNote, "Split finished");
