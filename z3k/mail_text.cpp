@@ -15,6 +15,7 @@ bool MailText::Open(std::string_view dos_path) {
   line_.clear();
   line_number_ = 0;
   lone_cr_ = false;
+  pending_lf_ = false;
   start_ = end_ = 0;
   offset_ = 0;
   file_ended_ = false;
@@ -33,6 +34,7 @@ void MailText::Seek(std::uint64_t offset, std::uint64_t line_number) {
   file_ended_ = false;
   line_number_ = line_number;
   line_.clear();
+  pending_lf_ = false;
 }
 
 void MailText::Compact() {
@@ -69,7 +71,20 @@ void MailText::TakeLine(const char* data, size_t length, size_t consumed) {
   ++line_number_;
 }
 
+void MailText::DropPendingLf() {
+  if (!pending_lf_)
+    return;
+  pending_lf_ = false;
+  if (start_ == end_ && !Fill())
+    return;
+  if (buffer_[start_] == '\n') {
+    ++start_;
+    lone_cr_ = false;
+  }
+}
+
 std::string_view MailText::ReadLine() {
+  DropPendingLf();
   lone_cr_ = false;
   size_t searched = 0;  // bytes from start_ known to hold no line end
   while (true) {
@@ -89,13 +104,10 @@ std::string_view MailText::ReadLine() {
         return line_;
       }
       // A CR at the end of what is in hand: an LF may follow it.
-      if (!Fill()) {
-        lone_cr_ = true;
-        TakeLine(buffer_.get() + start_, at, at + 1);
-        return line_;
-      }
-      searched = at;
-      continue;
+      lone_cr_ = true;
+      pending_lf_ = true;
+      TakeLine(data, at, at + 1);
+      return line_;
     }
     if (lf) {
       const size_t at = searched + limit;
@@ -140,6 +152,7 @@ std::string_view MailText::ReadLine() {
 }
 
 size_t MailText::ReadRest(char* data, size_t size) {
+  DropPendingLf();
   if (start_ < end_) {
     size_t taken = std::min(size, end_ - start_);
     std::memcpy(data, buffer_.get() + start_, taken);

@@ -38,13 +38,22 @@ class MailText {
   // The line most recently read.
   std::string_view line() const { return line_; }
   // True when nothing but a Ctrl-Z is left to read.
-  bool AtEnd() { return start_ == end_ && !Fill(); }
+  bool AtEnd() {
+    DropPendingLf();
+    return start_ == end_ && !Fill();
+  }
   // The number of the line most recently read, from 1.
   std::uint64_t line_number() const { return line_number_; }
   // True when the line most recently read ended with a CR that no LF followed.
-  bool EndedWithLoneCr() const { return lone_cr_; }
+  bool EndedWithLoneCr() {
+    DropPendingLf();
+    return lone_cr_;
+  }
   // Where the next line begins, as a byte offset in the file.
-  std::uint64_t offset() const { return offset_ + start_; }
+  std::uint64_t offset() {
+    DropPendingLf();
+    return offset_ + start_;
+  }
   // Goes on reading at `offset` (from an earlier offset()), as line `line_number` + 1.
   void Seek(std::uint64_t offset, std::uint64_t line_number);
 
@@ -59,6 +68,9 @@ class MailText {
   // buffer can be read whole.
   void Compact();
   void TakeLine(const char* data, size_t length, size_t consumed);
+  // A line that ended with the last byte in hand, a CR, may go on with its LF in the
+  // next block: that LF belongs to the line end.
+  void DropPendingLf();
 
   platform::ByteReader file_;
   std::string name_;
@@ -71,6 +83,7 @@ class MailText {
   std::string line_;
   std::uint64_t line_number_ = 0;
   bool lone_cr_ = false;
+  bool pending_lf_ = false;
 };
 
 }  // namespace z3k
