@@ -530,6 +530,21 @@ TEST_F(MenuTest, AnOperationErrorShowsItsBoxAndTheMenuGoesOn) {
   EXPECT_EQ(testkit::ReadFile(drive_c_ / "ABC.TXT"), "abc");
 }
 
+TEST_F(MenuTest, ARepairIsToldInTheMessageArea) {
+  // The text of an empty file, whose body of two blanks a mail hop stripped, with CR line
+  // ends: the decode puts the blanks back and says so in a box before it finishes.
+  testkit::WriteFile(
+      drive_c_ / "e.z3k",
+      "(VORBANIX - [E.TXT : 06/30/89])\r\r(VORBANIX - END [E.TXT : 06/30/89]) <4>\r");
+  RunKeys("D{Enter}{Enter}kQy");
+  ASSERT_NE(FrameShowing(22, 3, "restored the trailing blanks of 1 line of \"C:\\E.Z3K\""),
+            nullptr);
+  EXPECT_EQ(
+      NotesWithoutPrompt(),
+      (std::vector<std::string>{"Decode start", "Decoding : E.Z3K --> E.TXT", "Decode finished"}));
+  EXPECT_EQ(testkit::ReadFile(drive_c_ / "E.TXT"), "");
+}
+
 TEST_F(MenuTest, AFailureAfterTheProgressOpenedShowsItsBoxBeforeTheCursorComesBack) {
   // Without its end line the decode fails once its progress is open: the box stands on
   // the screen as the failed step left it, and the menu then shows the cursor again.
