@@ -118,7 +118,10 @@ struct PieceScan {
   std::uint64_t header_line = 0;
   std::uint64_t body_offset = 0;  // where the line after the header begins
   std::uint64_t end_line = 0;     // the line where the piece ended
+  std::uint64_t end_offset = 0;   // where that line begins
   std::int16_t sum = 0;           // of the lines read
+  std::uint64_t characters = 0;   // in the lines read
+  bool as_written = true;         // every line ended with CR LF and none was cut
   std::int16_t expected = 0;      // on the end line; 0 when missing
   LineRuleCheck rule{static_cast<std::int64_t>(kBodyLineWidth)};
   BlankRepair repair;
@@ -146,22 +149,22 @@ std::int16_t AddLength(std::int16_t sum, size_t length) {
   return static_cast<std::int16_t>(sum + static_cast<std::int64_t>(length));
 }
 
-// Reads a piece whose header was the line just read, up to its end line, checking its
-// sum and the line rule. A new piece header before the end line ends the piece too: the
-// piece was cut short in a capture, and the header is the line in hand.
-PieceScan ScanPiece(MailText& text, std::int64_t number) {
-  PieceScan scan;
-  scan.number = number;
-  scan.header_line = text.line_number();
-  scan.body_offset = text.offset();
-  PieceLines lines(number == 1);
-  LineRuleCheck& rule = scan.rule;
+// Reads a piece whose header was the line just read, up to its end line, and adds up its
+// sum. A new piece header before the end line ends the piece too: the piece was cut short
+// in a capture, and the header is the line in hand. Only a piece whose sum disagrees is
+// read again for the line rule, which takes longer.
+void ReadPieceLines(MailText& text, PieceScan& scan, bool check_rule) {
+  PieceLines lines(scan.number == 1);
+  scan.sum = 0;
+  scan.characters = 0;
+  scan.as_written = true;
   while (true) {
     if (text.AtEnd()) {
       scan.end = PieceScan::End::kTextEnded;
       scan.end_line = text.line_number();
-      return scan;
+      return;
     }
+    scan.end_offset = text.offset();
     std::string_view line = text.ReadLine();
     if (StartsWith(line, kPieceEndStart)) {
       scan.end = PieceScan::End::kEndLine;
@@ -171,17 +174,36 @@ PieceScan ScanPiece(MailText& text, std::int64_t number) {
     if (StartsWith(line, kPieceHeaderStart)) {
       scan.end = PieceScan::End::kNextHeader;
       scan.end_line = text.line_number();
-      return scan;
+      return;
     }
     scan.sum = AddLength(scan.sum, line.size());
-    if (lines.TakeLine(line))
-      rule.Add(line, text.line_number());
+    scan.characters += line.size();
+    scan.as_written = scan.as_written && text.LineAsWritten();
+    if (check_rule && lines.TakeLine(line))
+      scan.rule.Add(line, text.line_number());
   }
   scan.end_line = text.line_number();
+  if (!check_rule)
+    return;
   if (lines.text_ended())
-    rule.EndAtEndLine();
+    scan.rule.EndAtEndLine();
   else
-    rule.EndWithoutEndLine();
+    scan.rule.EndWithoutEndLine();
+}
+
+PieceScan ScanPiece(MailText& text, std::int64_t number) {
+  PieceScan scan;
+  scan.number = number;
+  scan.header_line = text.line_number();
+  scan.body_offset = text.offset();
+  ReadPieceLines(text, scan, false);
+  if (scan.end == PieceScan::End::kEndLine && !scan.agrees()) {
+    const std::uint64_t resume = text.offset();
+    const std::uint64_t resume_line = text.line_number();
+    text.Seek(scan.body_offset, scan.header_line);
+    ReadPieceLines(text, scan, true);
+    text.Seek(resume, resume_line);
+  }
   return scan;
 }
 
@@ -216,9 +238,17 @@ Result WriteError(const CombineJob& job) {
 }
 
 // Copies the lines of a piece that ScanPiece read, with the blanks that its repair puts
-// back, and checks the sum again: the file may have changed since it was read.
+// back, and checks the sum again: the file may have changed since it was read. A piece
+// whose lines stand as written, still in memory, is copied as it stands.
 Result CopyPiece(CombineJob& job, MailText& text, const PieceScan& scan, ProgressCounter& counter,
                  const std::string& count_error) {
+  std::string_view bytes;
+  if (scan.as_written && !scan.repair.restore &&
+      text.BytesInHand(scan.body_offset, scan.end_offset, bytes)) {
+    job.output.Write(bytes);
+    counter.Add(scan.characters);
+    return job.output.ok() ? Result::Done() : WriteError(job);
+  }
   text.Seek(scan.body_offset, scan.header_line);
   PieceLines lines(scan.number == 1);
   std::int16_t sum = 0;
@@ -328,7 +358,7 @@ Result EstimateSize(const PieceFiles& files, std::int64_t total, std::uint64_t& 
 }
 
 Result ReadFirstHeader(const PieceFiles& files, MailText& piece, CombineJob& job) {
-  if (!piece.Open(files.PiecePath(1)))
+  if (!piece.Open(files.PiecePath(1), true))
     return files.CantFind(1);
   if (SearchPieceHeader(piece, kFirstHeaderSearchLines) != HeaderSearch::kFound)
     return Result::Failed(std::string(kHeaderNotFound));
@@ -381,7 +411,7 @@ Result CombineFiles(CombineJob& job, MailText& piece, const PieceFiles& files,
     if (++number > job.total)
       return Result::Done();
     // A piece that ends before its header runs into the end-line error.
-    if (!piece.Open(files.PiecePath(number)))
+    if (!piece.Open(files.PiecePath(number), true))
       return files.CantFind(number);
     if (SearchPieceHeader(piece, kLaterHeaderSearchLines) == HeaderSearch::kNotInFirstLines)
       return Result::Failed(std::string(kHeaderNotFound));
@@ -407,7 +437,7 @@ void TakeCandidate(CaptureFind& found, PieceSource source) {
 void ScanCaptures(CombineJob& job, CaptureFind& found) {
   MailText text;
   for (size_t file = 0; file < job.dos_paths.size(); ++file) {
-    if (!text.Open(job.dos_paths[file]))
+    if (!text.Open(job.dos_paths[file], true))
       continue;
     bool header_in_hand = false;
     while (header_in_hand || !text.AtEnd()) {
@@ -474,7 +504,7 @@ Result CombineCaptures(CombineJob& job, const CaptureFind& found, const RunState
     ui.ShowMessage(MsgKind::kMsgNote, "Combine [" + state.output_name + "] : Combining " +
                                           job.PieceName(number) + " of " + job.total_text);
     MailText& text = texts[source.file];
-    if (!text.IsOpen() && !text.Open(job.dos_paths[source.file]))
+    if (!text.IsOpen() && !text.Open(job.dos_paths[source.file], true))
       return Result::Failed("Can't find \"" + job.file_paths[source.file] + "\"");
     const std::string count_error =
         "ERROR - Character Count Error in : \"" + job.file_paths[source.file] + "\"";

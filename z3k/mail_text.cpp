@@ -10,30 +10,47 @@ constexpr char kCtrlZ = 0x1a;
 
 }  // namespace
 
-bool MailText::Open(std::string_view dos_path) {
+bool MailText::Open(std::string_view dos_path, bool hold_whole) {
   name_ = std::string(dos_path);
-  line_.clear();
+  line_ = {};
   line_number_ = 0;
   lone_cr_ = false;
   pending_lf_ = false;
   start_ = end_ = 0;
   offset_ = 0;
   file_ended_ = false;
-  if (!buffer_)
-    buffer_.reset(new char[kBlockSize]);
   if (!file_.Open(dos_path))
     return false;
   size_ = file_.Size();
+  // One byte more than the file, so that its end shows at the first read.
+  size_t wanted = kBlockSize;
+  if (hold_whole && size_ < kWholeFileLimit)
+    wanted = std::max(wanted, static_cast<size_t>(size_) + 1);
+  if (!buffer_ || capacity_ < wanted) {
+    buffer_.reset(new char[wanted]);
+    capacity_ = wanted;
+  }
+  return true;
+}
+
+bool MailText::BytesInHand(std::uint64_t from, std::uint64_t to, std::string_view& bytes) const {
+  if (from < offset_ || to < from || to > offset_ + end_)
+    return false;
+  bytes = std::string_view(buffer_.get() + (from - offset_), static_cast<size_t>(to - from));
   return true;
 }
 
 void MailText::Seek(std::uint64_t offset, std::uint64_t line_number) {
-  file_.Seek(offset);
-  offset_ = offset;
-  start_ = end_ = 0;
-  file_ended_ = false;
+  if (offset >= offset_ && offset <= offset_ + end_) {
+    start_ = static_cast<size_t>(offset - offset_);  // still in hand: nothing to read
+  } else {
+    file_.Seek(offset);
+    offset_ = offset;
+    start_ = end_ = 0;
+    file_ended_ = false;
+  }
   line_number_ = line_number;
-  line_.clear();
+  line_ = {};
   pending_lf_ = false;
 }
 
@@ -44,14 +61,23 @@ void MailText::Compact() {
   start_ = 0;
 }
 
+void MailText::KeepLine() {
+  const char* data = buffer_.get();
+  if (line_.data() >= data && line_.data() < data + capacity_) {
+    kept_.assign(line_);
+    line_ = kept_;
+  }
+}
+
 bool MailText::Fill() {
   if (file_ended_ || !file_.IsOpen())
     return false;
-  if (end_ == kBlockSize)
+  KeepLine();
+  if (end_ == capacity_)
     Compact();
-  if (end_ == kBlockSize)
+  if (end_ == capacity_)
     return false;
-  size_t got = file_.Read(buffer_.get() + end_, kBlockSize - end_);
+  size_t got = file_.Read(buffer_.get() + end_, capacity_ - end_);
   if (got == 0) {
     file_ended_ = true;
     return false;
@@ -66,7 +92,8 @@ bool MailText::Fill() {
 }
 
 void MailText::TakeLine(const char* data, size_t length, size_t consumed) {
-  line_.assign(data, std::min(length, kWidth));
+  cut_ = length > kWidth;
+  line_ = std::string_view(data, std::min(length, kWidth));
   start_ += consumed;
   ++line_number_;
 }
@@ -86,6 +113,7 @@ void MailText::DropPendingLf() {
 std::string_view MailText::ReadLine() {
   DropPendingLf();
   lone_cr_ = false;
+  crlf_ = false;
   size_t searched = 0;  // bytes from start_ known to hold no line end
   while (true) {
     const char* data = buffer_.get() + start_;
@@ -100,6 +128,7 @@ std::string_view MailText::ReadLine() {
       if (at + 1 < held) {
         const bool crlf = data[at + 1] == '\n';
         lone_cr_ = !crlf;
+        crlf_ = crlf;
         TakeLine(data, at, at + (crlf ? 2 : 1));
         return line_;
       }
@@ -115,7 +144,7 @@ std::string_view MailText::ReadLine() {
       return line_;
     }
     searched = held;
-    if (held >= kBlockSize) {
+    if (held >= capacity_) {
       // A line longer than the buffer: its start is kept, the rest passed over.
       std::string kept(data, kWidth);
       start_ = end_;
@@ -136,8 +165,10 @@ std::string_view MailText::ReadLine() {
         }
         start_ = end_;
       }
-      line_ = std::move(kept);
+      kept_ = std::move(kept);
+      line_ = kept_;
       ++line_number_;
+      cut_ = true;
       return line_;
     }
     if (!Fill()) {
@@ -145,7 +176,7 @@ std::string_view MailText::ReadLine() {
       if (held > 0)
         TakeLine(buffer_.get() + start_, held, held);
       else
-        line_.clear();
+        line_ = {};
       return line_;
     }
   }

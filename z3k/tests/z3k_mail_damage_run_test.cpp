@@ -292,3 +292,29 @@ TEST(Split, WarnsOfALineThatABbsTakesForTheEndOfAMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pieces saved one to a file, each with the line ends and the blanks of its own way.
+TEST(PieceFiles, ComeBackWhateverTheirLineEndsAndStrippedBlanks) {
+  for (const DataKind& kind : DataKinds()) {
+    SCOPED_TRACE(kind.name);
+    testkit::ScratchDir dir;
+    Encoded encoded = EncodeAndSplit(dir, kind.bytes);
+    fs::create_directory(dir / "in");
+    const char* ends[] = {"\r", "\n", "\r\n"};
+    for (size_t i = 0; i < encoded.pieces.size(); ++i) {
+      Lines lines = encoded.pieces[i];
+      if (i % 2 == 0)
+        for (std::string& line : lines) line = StripTrailingBlanks(line);
+      testkit::WriteFile(dir / "in" / ("DATA." + z3k_test::ThreeDigitsForTest(i + 1)),
+                         Joined(lines, ends[i % 3]));
+    }
+    fs::create_directory(dir / "out");
+    auto combined = RunZ3k(dir, {"C", "\\in\\DATA", "\\out"});
+    EXPECT_EQ(combined.exit_code, 0) << combined.out << combined.err;
+    EXPECT_EQ(testkit::DosLines(testkit::ReadFile(dir / "out" / "DATA.Z3K")), encoded.text);
+  }
+}
+
+}  // namespace
