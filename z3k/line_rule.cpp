@@ -110,7 +110,8 @@ std::vector<std::string> LineRuleCheck::Describe(std::int64_t missing,
     if (missing == 1 && count == 1 && places.front().length + 1 == kBodyLineWidth)
       said.back() += ": a blank lost at its end, or a character lost inside it";
     if (count > places.size())
-      said.push_back("and " + Lines(count - places.size()) + " more of another length");
+      said.push_back("and " + std::to_string(count - places.size()) + " more " +
+                     (count - places.size() == 1 ? "line" : "lines") + " of another length");
   };
   name_places(broken_lines_, broken_count_);
   const std::uint64_t whole_lines = static_cast<std::uint64_t>(std::llabs(missing) / line_cost_);
