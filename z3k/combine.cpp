@@ -133,6 +133,12 @@ struct PieceScan {
   std::int64_t missing() const { return static_cast<std::int16_t>(expected - sum); }
   // A repair that only a stripping hop explains: more than one blank went.
   bool proves_stripping() const { return !agrees() && repair.restore && missing() > 1; }
+  // One blank short on a line that a hop would strip: a stripped blank or a character
+  // lost. Two pieces so are taken for a hop that strips; two characters lost in two
+  // pieces would be a rarer chance.
+  bool looks_stripped() const {
+    return end == End::kEndLine && !agrees() && missing() == 1 && rule.Plan(1, true).restore;
+  }
 
   // Decides on the repair of a piece whose sum disagrees; `file` as messages show it.
   void PlanRepair(bool hop_strips, const std::string& file) {
@@ -371,6 +377,22 @@ Result ReadFirstHeader(const PieceFiles& files, MailText& piece, CombineJob& job
   return Result::Done();
 }
 
+// True when a piece after `number` lost blanks as a stripping hop does: read only for a
+// piece that is one blank short, to tell a stripped blank from a lost character.
+bool LaterPieceLooksStripped(const PieceFiles& files, std::int64_t number, std::int64_t total) {
+  MailText later;
+  for (std::int64_t next = number + 1; next <= total; ++next) {
+    if (!later.Open(files.PiecePath(next), true) ||
+        SearchPieceHeader(later, kLaterHeaderSearchLines) != HeaderSearch::kFound)
+      continue;
+    PieceScan scan = ScanPiece(later, next);
+    scan.PlanRepair(false, files.ShownPath(next));
+    if (scan.proves_stripping() || scan.looks_stripped())
+      return true;
+  }
+  return false;
+}
+
 // Checks and copies the piece in hand, whose header was just read, from file `number`.
 Result CombineOnePiece(CombineJob& job, MailText& piece, const PieceFiles& files, Ui& ui,
                        ProgressCounter& counter, std::int64_t number) {
@@ -378,6 +400,11 @@ Result CombineOnePiece(CombineJob& job, MailText& piece, const PieceFiles& files
   job.file_paths.assign(1, files.ShownPath(number));
   source.scan = ScanPiece(piece, number);
   source.scan.PlanRepair(job.hop_strips, job.file_paths[0]);
+  if (source.scan.looks_stripped() && !job.hop_strips &&
+      LaterPieceLooksStripped(files, number, job.total)) {
+    job.hop_strips = true;
+    source.scan.PlanRepair(true, job.file_paths[0]);
+  }
   job.hop_strips = job.hop_strips || source.scan.proves_stripping();
   const PieceScan& scan = source.scan;
   if (scan.end == PieceScan::End::kTextEnded)
@@ -465,9 +492,12 @@ void ScanCaptures(CombineJob& job, CaptureFind& found) {
   }
 }
 
-// Once a piece proved that the hop strips blanks, a piece one blank short gets it back.
+// Once a piece proved that the hop strips blanks, or two pieces are one blank short, a
+// piece one blank short gets it back.
 void PlanWithStripping(CaptureFind& found, const CombineJob& job) {
-  if (!found.hop_strips)
+  size_t one_short = 0;
+  for (const auto& [number, source] : found.pieces) one_short += source.scan.looks_stripped();
+  if (!found.hop_strips && one_short < 2)
     return;
   for (auto& [number, source] : found.pieces) {
     if (!source.scan.usable())

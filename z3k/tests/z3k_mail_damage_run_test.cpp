@@ -318,3 +318,66 @@ TEST(PieceFiles, ComeBackWhateverTheirLineEndsAndStrippedBlanks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text of 40 body lines, the 5th and the 20th ending in a blank: in pieces of 14 lines,
+// one such line in piece 001 and one in piece 002.
+Lines TextWithTwoBlankEnds() {
+  Lines lines = {"(VORBANIX - [X.BIN : 01/02/89])"};
+  for (int i = 1; i <= 40; ++i)
+    lines.push_back(std::string(70, static_cast<char>('a' + i % 26)) +
+                    (i == 5 || i == 20 ? " " : "y"));
+  lines.push_back("(VORBANIX - END [X.BIN : 01/02/89]) <" + std::to_string(40 * 73) + ">");
+  return lines;
+}
+
+// One blank short in a piece is a stripped blank or a lost character; it is put back only
+// when another piece of the text lost blanks too, in a capture and in piece files alike.
+TEST(OneBlankShort, IsRepairedWhenAnotherPieceIsShortAndNamedWhenAlone) {
+  struct Case {
+    std::vector<size_t> stripped;  // the body lines that lose their blank
+    int exit_code;
+  } cases[] = {{{5, 20}, 0}, {{5}, 1}};
+  for (bool capture : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(capture ? "capture" : "piece files");
+      testkit::ScratchDir dir;
+      const Lines text = TextWithTwoBlankEnds();
+      testkit::WriteFile(dir / "X.Z3K", testkit::DosText(text));
+      ASSERT_EQ(RunZ3k(dir, {"S", "X", "1"}).exit_code, 0);
+      std::vector<Lines> pieces;
+      for (const char* name : {"X.001", "X.002", "X.003"})
+        pieces.push_back(testkit::DosLines(testkit::ReadFile(dir / name)));
+      for (size_t line : c.stripped) {
+        Lines& piece = pieces[line / 14];
+        std::string& body = piece[line % 14 + 1];  // after the piece header
+        body = StripTrailingBlanks(body);
+      }
+      fs::create_directory(dir / "out");
+      testkit::RunResult combined;
+      if (capture) {
+        testkit::WriteFile(dir / "CAP.TXT", MailCapture(pieces, {2, 0, 1}, "\r", false));
+        combined = RunZ3k(dir, {"C", "CAP.TXT", "\\out"});
+      } else {
+        for (size_t i = 0; i < pieces.size(); ++i)
+          testkit::WriteFile(dir / ("X.00" + std::to_string(i + 1)), testkit::DosText(pieces[i]));
+        combined = RunZ3k(dir, {"C", "X", "\\out"});
+      }
+      EXPECT_EQ(combined.exit_code, c.exit_code) << combined.out << combined.err;
+      if (c.exit_code == 0) {
+        EXPECT_EQ(testkit::DosLines(testkit::ReadFile(dir / "out" / "X.Z3K")), text);
+        EXPECT_NE(combined.err.find("restored the trailing blanks of 2 lines, in pieces 001, 002"),
+                  std::string::npos)
+            << combined.err;
+      } else {
+        EXPECT_NE(combined.err.find("holds 70 characters, not 71: a blank lost at its end, or a "
+                                    "character lost inside it"),
+                  std::string::npos)
+            << combined.err;
+      }
+    }
+  }
+}
+
+}  // namespace
