@@ -160,6 +160,23 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     0,
                     {"Combine finished"}},
+        // A piece whose message was cut short, and sent again later.
+        CaptureCase{"CutShortAndSentAgain",
+                    [](auto& p) {
+                      Lines cut(p[2].begin(), p[2].begin() + 6);
+                      std::string capture = MailCapture({cut}, {0}, "\r\n", false);
+                      return capture + MailCapture(p, Shuffled(p.size()), "\r\n", false);
+                    },
+                    0,
+                    {"Combine finished"}},
+        CaptureCase{"CutShortOnly",
+                    [](auto& p) {
+                      p[2].resize(6);
+                      return MailCapture(p, Shuffled(p.size()), "\r\n", false);
+                    },
+                    1,
+                    {"Z3K : Z3KSPLIT End line not encounted before EOF", "in piece 003 of 0",
+                     "before its end line"}},
         CaptureCase{"PiecesMissing",
                     [](auto& p) {
                       std::vector<size_t> order;
@@ -378,6 +395,29 @@ TEST(OneBlankShort, IsRepairedWhenAnotherPieceIsShortAndNamedWhenAlone) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Captures, SeveralFilesJoinedWithAPlus) {
+  testkit::ScratchDir dir;
+  const DataKind& kind = DataKinds().front();
+  Encoded encoded = EncodeAndSplit(dir, kind.bytes);
+  const size_t half = encoded.pieces.size() / 2;
+  std::vector<size_t> first, second;
+  for (size_t i = 0; i < encoded.pieces.size(); ++i) (i < half ? second : first).push_back(i);
+  testkit::WriteFile(dir / "MON.CAP", MailCapture(encoded.pieces, first, "\r", true));
+  testkit::WriteFile(dir / "TUE.CAP", MailCapture(encoded.pieces, second, "\n", false));
+  fs::create_directory(dir / "out");
+  auto combined = RunZ3k(dir, {"C", "MON.CAP+TUE.CAP", "\\out"});
+  EXPECT_EQ(combined.exit_code, 0) << combined.out << combined.err;
+  EXPECT_EQ(testkit::DosLines(testkit::ReadFile(dir / "out" / "DATA.Z3K")), encoded.text);
+  // A part that is not there is named as a missing input is.
+  auto missing = RunZ3k(dir, {"C", "MON.CAP+WED.CAP", "\\out"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.ErrLines().front(), "Z3K : \"WED.CAP\" not found");
 }
 
 }  // namespace
