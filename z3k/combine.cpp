@@ -310,12 +310,13 @@ Result PieceDamage(const CombineJob& job, const PieceSource& source) {
   const std::string& file = job.file_paths[source.file];
   const std::string where = "in " + job.PieceOfTotal(scan.number) + ", ";
   if (scan.end != PieceScan::End::kEndLine) {
-    const std::string how = scan.end == PieceScan::End::kNextHeader ? "the header of another piece"
-                                                                    : "the end of the file";
-    return Result::Failed(
-        std::string(kNoEndLine),
-        {where + "begun at line " + std::to_string(scan.header_line) + " of \"" + file +
-         "\": " + how + " came at line " + std::to_string(scan.end_line) + " before its end line"});
+    const std::string line = std::to_string(scan.end_line);
+    const std::string how = scan.end == PieceScan::End::kNextHeader
+                                ? "the header of another piece came at line " + line
+                                : "the file ended after line " + line;
+    return Result::Failed(std::string(kNoEndLine),
+                          {where + "begun at line " + std::to_string(scan.header_line) + " of \"" +
+                           file + "\": " + how + ", before its end line"});
   }
   std::vector<std::string> details;
   for (const std::string& place : scan.damage) details.push_back(where + place);
@@ -407,10 +408,9 @@ Result CombineOnePiece(CombineJob& job, MailText& piece, const PieceFiles& files
   }
   job.hop_strips = job.hop_strips || source.scan.proves_stripping();
   const PieceScan& scan = source.scan;
-  if (scan.end == PieceScan::End::kTextEnded)
-    return Result::Failed(std::string(kNoEndLine));
   if (!scan.usable()) {
-    ui.EndLine();
+    if (scan.end == PieceScan::End::kEndLine)
+      ui.EndLine();  // before the count error, as ever
     return PieceDamage(job, source);
   }
   const std::string count_error =

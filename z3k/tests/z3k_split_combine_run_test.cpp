@@ -251,7 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
             "EndLineRemoved",
             [](const auto& dir) { EditPiece(dir, "DATA.002", [](auto& l) { l.pop_back(); }); },
             1,
-            {"Z3K : Z3KSPLIT End line not encounted before EOF"}},
+            {"Z3K : Z3KSPLIT End line not encounted before EOF",
+             "in piece 002 of 003, begun at line 1 of \"DATA.002\": the file ended after "
+             "line 29, before its end line"}},
         CombineCase{"NoHeaderInFirstPiece",
                     [](const auto& dir) {
                       EditPiece(dir, "DATA.001", [](auto& l) { l.erase(l.begin()); });
