@@ -110,6 +110,33 @@ void MailText::DropPendingLf() {
   }
 }
 
+void MailText::TakeLongLine() {
+  std::string kept(buffer_.get() + start_, kWidth);
+  start_ = end_;
+  while (Fill()) {
+    const char* more = buffer_.get() + start_;
+    const size_t size = end_ - start_;
+    const auto* lf = static_cast<const char*>(std::memchr(more, '\n', size));
+    const auto* cr = static_cast<const char*>(
+        std::memchr(more, '\r', lf ? static_cast<size_t>(lf - more) : size));
+    const char* stop = cr ? cr : lf;
+    if (!stop) {
+      start_ = end_;
+      continue;
+    }
+    start_ = static_cast<size_t>(stop - buffer_.get()) + 1;
+    if (cr && start_ < end_ && buffer_[start_] == '\n')
+      ++start_;
+    else if (cr && start_ == end_)
+      pending_lf_ = true;
+    break;
+  }
+  kept_ = std::move(kept);
+  line_ = kept_;
+  ++line_number_;
+  cut_ = true;
+}
+
 std::string_view MailText::ReadLine() {
   DropPendingLf();
   lone_cr_ = false;
@@ -145,30 +172,7 @@ std::string_view MailText::ReadLine() {
     }
     searched = held;
     if (held >= capacity_) {
-      // A line longer than the buffer: its start is kept, the rest passed over.
-      std::string kept(data, kWidth);
-      start_ = end_;
-      while (Fill()) {
-        const char* more = buffer_.get() + start_;
-        const void* stop = std::memchr(more, '\n', end_ - start_);
-        const void* cr_stop = std::memchr(more, '\r', end_ - start_);
-        const char* first = static_cast<const char*>(stop);
-        if (cr_stop && (!first || static_cast<const char*>(cr_stop) < first))
-          first = static_cast<const char*>(cr_stop);
-        if (first) {
-          start_ = static_cast<size_t>(first - buffer_.get());
-          // The line end itself is taken as the end of an empty line would be.
-          std::string_view rest_line = ReadLine();
-          (void)rest_line;
-          --line_number_;
-          break;
-        }
-        start_ = end_;
-      }
-      kept_ = std::move(kept);
-      line_ = kept_;
-      ++line_number_;
-      cut_ = true;
+      TakeLongLine();
       return line_;
     }
     if (!Fill()) {

@@ -76,6 +76,9 @@ class MailText {
   // buffer can be read whole.
   void Compact();
   void TakeLine(const char* data, size_t length, size_t consumed);
+  // A line longer than the whole buffer: its first characters are kept, the rest is
+  // passed over up to its line end.
+  void TakeLongLine();
   // Copies the line in hand out of the buffer before the buffer changes.
   void KeepLine();
   // A line that ended with the last byte in hand, a CR, may go on with its LF in the
