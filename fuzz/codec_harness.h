@@ -31,6 +31,7 @@ class QuietUi : public z3k::Ui {
     return menu_;
   }
   void ShowWarning(z3k::Warning) override {}
+  void ShowNotice(std::string_view) override {}
   void ShowWaiting(std::string_view) override {}
   void EndLine() override {}
   void OpenProgress(z3k::ProgressKind) override {}

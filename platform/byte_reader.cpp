@@ -34,6 +34,11 @@ size_t ByteReader::Read(char* data, size_t size) {
   return ReadFully(fd_, data, size, name_);
 }
 
+void ByteReader::Seek(std::uint64_t offset) {
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
+    ThrowFromErrno(errno, "seek", name_, name_);
+}
+
 void ByteReader::Close() {
   if (fd_ >= 0)
     ::close(fd_);

@@ -22,6 +22,8 @@ class ByteReader {
   std::uint64_t Size() const;
   // Reads up to `size` bytes; 0 at the end; run-time error 100 on a read error.
   size_t Read(char* data, size_t size);
+  // Goes on reading at byte `offset`; the run-time error when the file cannot seek.
+  void Seek(std::uint64_t offset);
   void Close();
 
  private:

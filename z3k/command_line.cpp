@@ -1,6 +1,8 @@
 #include "z3k/command_line.h"
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "platform/dos_path.h"
 #include "platform/text_file.h"
@@ -51,12 +53,45 @@ std::string ReadOptions(const std::vector<std::string>& args, char letter, RunSt
   return output;
 }
 
+bool FileThere(const std::string& path) {
+  PathParts parts = SplitPath(path);
+  return platform::FileExists(FilePath(parts.dir, parts.name));
+}
+
+// The input files that parameter 2 names. A name without a "." is NAME.Z3K for D and S
+// and NAME.001 for C, unless, for C, only NAME itself exists: a capture file that holds
+// the pieces. For C, captures may be joined with "+" as DOS COPY joins files
+// ("MON.CAP+TUE.CAP"), when no file has the whole name.
+std::vector<std::string> InputPaths(const std::string& parameter, char letter) {
+  if (letter == 'C' && parameter.find('+') != std::string::npos && !FileThere(parameter)) {
+    std::vector<std::string> paths;
+    size_t start = 0;
+    while (start <= parameter.size()) {
+      size_t plus = std::min(parameter.find('+', start), parameter.size());
+      if (plus > start)
+        paths.push_back(parameter.substr(start, plus - start));
+      start = plus + 1;
+    }
+    if (!paths.empty())
+      return paths;
+  }
+  std::string path = parameter;
+  if (!HasDot(path)) {
+    if (letter == 'C' && (FileThere(path + ".001") || !FileThere(path)))
+      path += ".001";
+    if (letter == 'D' || letter == 'S')
+      path += ".Z3K";
+  }
+  return {path};
+}
+
 }  // namespace
 
 Result RunCommandLine(const std::vector<std::string>& args, RunState& state, Ui& ui) {
   state.size_given = state.replace_given = state.output_path_given = false;
   state.replace_answer.assign(1, 'N');  // (assigning the literal trips a false GCC 12 warning)
   state.size_text.clear();
+  state.more_inputs.clear();
   state.start_dir = platform::CurrentDosDir();
   if (args.size() < 2 || args.size() > 4)
     return Result::BadParameters("Invalid numbers of parameters");
@@ -67,21 +102,20 @@ Result RunCommandLine(const std::vector<std::string>& args, RunState& state, Ui&
   const char letter = UpperLetter(first[0]);
   const std::string named_output = ReadOptions(args, letter, state);
 
-  std::string path = args[1];
-  if (!HasDot(path)) {
-    if (letter == 'C')
-      path += ".001";
-    if (letter == 'D' || letter == 'S')
-      path += ".Z3K";
+  std::vector<std::string> paths = InputPaths(args[1], letter);
+  for (const std::string& path : paths) {
+    // Checked as the operation will open it: a name in a Linux directory is found without
+    // regard to case too.
+    PathParts parts = SplitPath(path);
+    if (!platform::FileExists(FilePath(parts.dir, parts.name)))
+      return Result::BadParameters("\"" + path + "\" not found");
+    if (&path == &paths.front()) {
+      state.input_dir = parts.dir;
+      state.input_name = parts.name;
+    } else {
+      state.more_inputs.push_back(std::move(parts));
+    }
   }
-  // Checked as the operation will open it: a name in a Linux directory is found without
-  // regard to case too.
-  PathParts parts = SplitPath(path);
-  if (!platform::FileExists(FilePath(parts.dir, parts.name))) {
-    return Result::BadParameters("\"" + path + "\" not found");
-  }
-  state.input_dir = parts.dir;
-  state.input_name = parts.name;
 
   const std::string dir = state.output_path_given ? named_output : state.start_dir;
   if (!platform::ChangeDir(dir))

@@ -69,6 +69,7 @@ int CommandLineUi::Report(const Result& result) {
   }
   // A failure, and the usage that explains wrong parameters, are for standard error.
   platform::ErrorConsole().Line("Z3K : " + result.error);
+  for (const std::string& detail : result.details) platform::ErrorConsole().Line(detail);
   if (result.kind == Result::Kind::kBadParameters)
     ShowUsage(platform::ErrorConsole());
   return 1;
@@ -84,6 +85,10 @@ void CommandLineUi::ShowWarning(Warning warning) {
           "WARNING - Character Count Missing - Will continue without file check");
       break;
   }
+}
+
+void CommandLineUi::ShowNotice(std::string_view notice) {
+  platform::ErrorConsole().Line(notice);
 }
 
 void CommandLineUi::ShowWaiting(std::string_view notice) {

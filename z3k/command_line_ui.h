@@ -15,6 +15,7 @@ class CommandLineUi : public Ui {
   int Report(const Result& result) override;
   bool GoOnAfterError(std::string_view) override { return false; }
   void ShowWarning(Warning warning) override;
+  void ShowNotice(std::string_view notice) override;
   void ShowWaiting(std::string_view notice) override;
   void EndLine() override;
   void OpenProgress(ProgressKind kind) override;

@@ -52,11 +52,16 @@ void MenuUi::ShowMessage(MsgKind kind, std::string_view text) {
 int MenuUi::Report(const Result& result) {
   if (!result.error.empty())
     screen::ShowErrorBox(screen_, result.error);
+  for (const std::string& detail : result.details) screen::ShowErrorBox(screen_, detail);
   if (cursor_hidden_) {
     screen_.SetCursorShape(screen::CursorShape::kNormal);
     cursor_hidden_ = false;
   }
   return result.done() ? 0 : 1;
+}
+
+void MenuUi::ShowNotice(std::string_view notice) {
+  screen::ShowErrorBox(screen_, notice);
 }
 
 bool MenuUi::GoOnAfterError(std::string_view error) {

@@ -28,6 +28,7 @@ class MenuUi : public Ui {
   int Report(const Result& result) override;
   bool GoOnAfterError(std::string_view error) override;
   void ShowWarning(Warning warning) override;
+  void ShowNotice(std::string_view notice) override;
   void ShowWaiting(std::string_view notice) override { ShowNote(screen_, notice); }
   void EndLine() override {}
   void OpenProgress(ProgressKind kind) override;

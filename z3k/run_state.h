@@ -2,6 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "z3k/names.h"
 
 namespace z3k {
 
@@ -22,6 +25,9 @@ struct RunState {
   bool size_given = false;  // the command line gave the split size
   std::string size_text;    // that size as typed, up to 8 characters
   bool output_path_given = false;
+  // Further capture files that a combine takes its pieces from ("A.CAP+B.CAP"), after
+  // the input.
+  std::vector<PathParts> more_inputs;
 };
 
 }  // namespace z3k

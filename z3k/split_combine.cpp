@@ -1,5 +1,5 @@
-// SplitFile and CombinePieces: an encoded text cut into numbered pieces that fit a mail
-// message, and joined again. A piece is a run of whole lines of the encoded text between
+// SplitFile: an encoded text cut into numbered pieces that fit a mail message (joined
+// again by CombinePieces, in combine.cpp). A piece is a run of whole lines of the text between
 // its own header and an end line with the 16-bit sum of the lines' lengths:
 //
 //   (Z3KSPLIT - [NAME.Z3K : mm/dd/yy] 001 of 003)
@@ -9,12 +9,13 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
-#include "platform/dir_search.h"
 #include "platform/dos_path.h"
 #include "platform/station_lock.h"
 #include "z3k/line_buffer.h"
+#include "z3k/line_rule.h"
 #include "z3k/names.h"
 #include "z3k/operations.h"
 #include "z3k/output_file.h"
@@ -22,15 +23,8 @@
 namespace z3k {
 namespace {
 
-constexpr std::string_view kPieceHeaderStart = "(Z3KSPLIT - [";
-constexpr std::string_view kPieceEndStart = "(Z3KSPLIT - END [";
-constexpr std::string_view kHeaderNotFound = " Z3KSPLIT header not found within first 10 lines ";
 constexpr std::int64_t kLinesPerKilobyte = 14;  // 14 full lines of 73 bytes make 1022
 constexpr std::int64_t kMaxPieces = 999;        // three-digit numbers and extensions
-// The first piece's header must be among its first 10 lines; a later piece is read for
-// one line more before its header is given up.
-constexpr int kFirstHeaderSearchLines = 10;
-constexpr int kLaterHeaderSearchLines = 11;
 
 // The size as typed: a whole number, or the part before a "." ("12.5" is 12); 0 or less
 // is 1. False for any other character.
@@ -57,50 +51,6 @@ std::string PieceStamp(std::string_view name, std::string_view date, std::int64_
                        std::int64_t total) {
   return std::string(name) + " : " + std::string(date) + "] " + ThreeDigits(number) + " of " +
          ThreeDigits(total) + ")";
-}
-
-enum class HeaderSearch { kFound, kNotInFirstLines, kPieceEnded };
-
-// Reads up to the piece header, which must be among the first `lines` lines.
-HeaderSearch SearchPieceHeader(LineBuffer& piece, int lines) {
-  for (int i = 0; i < lines; ++i) {
-    if (piece.AtEnd())
-      return HeaderSearch::kPieceEnded;
-    if (StartsWith(piece.ReadLine(), kPieceHeaderStart))
-      return HeaderSearch::kFound;
-  }
-  return HeaderSearch::kNotInFirstLines;
-}
-
-// The name of a piece header: after the first "[" up to the blank before the ":" of the
-// date, only its last component (the combined file is always created in the output
-// directory). A name written with its drive ("C:\X\NEW.Z3K : ...") holds a ":" of its
-// own, so the end of the name is the first " :", else the first blank.
-std::string PieceNameField(std::string_view header) {
-  std::string_view field = header.substr(header.find('[') + 1);
-  size_t end = field.find(" :");
-  if (end == std::string_view::npos)
-    end = field.find(' ');
-  return std::string(platform::BaseName(field.substr(0, end)));
-}
-
-// The piece total: the three characters before the header's closing ")". False when they
-// do not hold a number from 1 to 999.
-bool PieceTotal(std::string_view header, std::string& total_text, std::int64_t& total) {
-  size_t close = header.rfind(')');
-  if (close == std::string_view::npos || close < 3)
-    return false;
-  total_text = std::string(header.substr(close - 3, 3));
-  WholeNumber number = ReadWholeNumber(total_text, kMaxPieces);
-  total = number.value;
-  return number.ok && total >= 1;
-}
-
-// The sum on a piece end line, as the 16-bit number it was written from; 0 when missing.
-std::int16_t PieceSum(std::string_view end_line) {
-  WholeNumber number =
-      ReadWholeNumber(BracketedField(end_line), std::numeric_limits<std::int32_t>::max());
-  return number.ok ? static_cast<std::int16_t>(number.value) : std::int16_t{0};
 }
 
 std::int16_t AddLength(std::int16_t sum, size_t length) {
@@ -137,6 +87,7 @@ struct SplitJob {
   std::string size_text;
   std::int64_t per_piece = 0;  // lines of the text in each piece
   std::int64_t total = 0;
+  std::vector<std::string> message_ends;  // warnings of lines a BBS may cut a piece at
 };
 
 // Counts the lines of the text, starts it again from the first, and works out how many
@@ -172,6 +123,8 @@ bool WritePiece(SplitJob& job, const RunState& state, ProgressCounter& counter,
   for (std::int64_t copied = 0; copied < job.per_piece && !job.text.AtEnd(); ++copied) {
     std::string_view line = job.text.ReadLine();
     piece.WriteLine(line);
+    if (LooksLikeMessageEnd(line))
+      job.message_ends.push_back(MessageEndWarning(job.base, number, copied + 2));
     sum = AddLength(sum, line.size());
     counter.AddOnce(70);
   }
@@ -188,122 +141,14 @@ Result WritePieces(SplitJob& job, const RunState& state, Ui& ui, std::uint64_t b
                                           ThreeDigits(job.total) + " (" + job.size_text + " K)");
     if (!WritePiece(job, state, counter, number))
       return Result::Failed("Error Writing to \"" + state.output_dir + job.base + "\"");
+    for (const std::string& warning : job.message_ends) ui.ShowNotice(warning);
+    job.message_ends.clear();
     if (job.text.AtEnd()) {
       ui.EndLine();
       ui.ShowMessage(MsgKind::kMsgNote, "Split finished");
       return Result::Done();
     }
   }
-}
-
-// What one combine works on: the piece in hand, where the pieces are, how many there
-// are, and the combined file.
-struct CombineJob {
-  LineBuffer piece;
-  std::string input_dir;
-  std::string base;
-  std::string total_text;
-  std::int64_t total = 0;
-  OutputFile output;
-  std::string output_path;
-
-  std::string PieceName(std::int64_t number) const { return base + "." + ThreeDigits(number); }
-  std::string PiecePath(std::int64_t number) const {
-    return FilePath(input_dir, PieceName(number));
-  }
-  Result CantFind(std::int64_t number) const {
-    return Result::Failed("Can't find \"" + input_dir + PieceName(number) + "\"");
-  }
-};
-
-// Reads the first piece up to its header: the combined file's name and the piece total.
-Result ReadFirstHeader(CombineJob& job, RunState& state) {
-  if (!job.piece.Open(job.PiecePath(1)))
-    return job.CantFind(1);
-  if (SearchPieceHeader(job.piece, kFirstHeaderSearchLines) != HeaderSearch::kFound)
-    return Result::Failed(std::string(kHeaderNotFound));
-  const std::string header(job.piece.line());
-  state.output_name = PieceNameField(header);
-  // Without a readable total the combine would stop after the first piece and call the
-  // result finished.
-  if (!PieceTotal(header, job.total_text, job.total))
-    return Result::Failed("Invalid Z3KSPLIT header in \"" + job.input_dir + job.PieceName(1) +
-                          "\"");
-  return Result::Done();
-}
-
-// The combined size as the first and the last piece tell it, for the progress display.
-// The estimate needs the last piece; without it the combine could not finish anyway, so
-// it stops here, before anything is written.
-Result EstimateSize(const CombineJob& job, std::uint64_t& estimate) {
-  platform::DirEntry first, last;
-  if (!platform::StatEntry(job.PiecePath(job.total), last))
-    return job.CantFind(job.total);
-  if (!platform::StatEntry(job.PiecePath(1), first))
-    first.size = 0;
-  estimate = first.size * static_cast<std::uint64_t>(job.total - 1) + last.size;
-  return Result::Done();
-}
-
-// Copies the lines of the piece in hand up to its end line, and checks their sum.
-Result CopyPiece(CombineJob& job, Ui& ui, ProgressCounter& counter, std::int64_t number) {
-  std::int16_t sum = 0;
-  std::string_view line = job.piece.ReadLine();
-  while (!StartsWith(line, kPieceEndStart)) {
-    if (job.piece.AtEnd())
-      return Result::Failed("Z3KSPLIT End line not encounted before EOF");
-    job.output.WriteLine(line);
-    if (!job.output.ok())
-      return Result::Failed("Error Writing to \"" + job.output_path + "\"");
-    sum = AddLength(sum, line.size());
-    counter.AddOnce(line.size());
-    line = job.piece.ReadLine();
-  }
-  const std::int16_t expected = PieceSum(line);
-  job.piece.Close();
-  if (expected == 0) {
-    ui.ShowWarning(Warning::kPieceCountMissing);
-    ui.EndLine();
-  } else if (expected != sum) {
-    ui.EndLine();
-    return Result::Failed("ERROR - Character Count Error in : \"" + job.input_dir +
-                          job.PieceName(number) + "\"");
-  }
-  return Result::Done();
-}
-
-// Opens piece `number` and reads up to its header. A piece that ends before its header
-// runs into the end-line error of CopyPiece.
-Result OpenLaterPiece(CombineJob& job, std::int64_t number) {
-  if (!job.piece.Open(job.PiecePath(number)))
-    return job.CantFind(number);
-  if (SearchPieceHeader(job.piece, kLaterHeaderSearchLines) == HeaderSearch::kNotInFirstLines)
-    return Result::Failed(std::string(kHeaderNotFound));
-  return Result::Done();
-}
-
-Result CopyPieces(CombineJob& job, const RunState& state, Ui& ui, std::uint64_t estimate) {
-  ProgressScope progress(ui, ProgressKind::kPieces);
-  ProgressCounter counter(ui, RoundedQuotient(estimate, 80));
-  auto fail = [&](const Result& result) {
-    job.output.Abandon();
-    return result;
-  };
-  for (std::int64_t number = 1;;) {
-    ui.ShowMessage(MsgKind::kMsgNote, "Combine [" + state.output_name + "] : Combining " +
-                                          job.PieceName(number) + " of " + job.total_text);
-    if (Result copied = CopyPiece(job, ui, counter, number); !copied.done())
-      return fail(copied);
-    if (++number > job.total)
-      break;
-    if (Result opened = OpenLaterPiece(job, number); !opened.done())
-      return fail(opened);
-  }
-  if (!job.output.Finish())
-    return fail(Result::Failed("Error Writing to \"" + job.output_path + "\""));
-  ui.EndLine();
-  ui.ShowMessage(MsgKind::kMsgNote, "Combine finished");
-  return Result::Done();
 }
 
 }  // namespace
@@ -339,29 +184,6 @@ Result SplitFile(RunState& state, Ui& ui) {
       !locked.done())
     return locked;
   return WritePieces(job, state, ui, bytes);
-}
-
-Result CombinePieces(RunState& state, Ui& ui) {
-  if (HasDot(state.input_name))
-    state.input_name = std::string(NameBase(state.input_name));
-  CombineJob job;
-  job.input_dir = state.input_dir;
-  job.base = state.input_name;
-  if (Result read = ReadFirstHeader(job, state); !read.done())
-    return read;
-  platform::StationLock output_lock;
-  if (Result claimed = ClaimOutput(state, ui, output_lock); !claimed.done())
-    return claimed;
-  ui.ShowMessage(MsgKind::kMsgNote, "Combine : Calculating for " + state.input_dir + job.base);
-  std::uint64_t estimate = 0;
-  if (Result estimated = EstimateSize(job, estimate); !estimated.done())
-    return estimated;
-
-  job.output_path = state.output_dir + state.output_name;
-  if (!IsCreatableName(state.output_name) ||
-      !job.output.Create(FilePath(state.output_dir, state.output_name)))
-    return Result::Failed("Error creating  \"" + job.output_path + "\"");
-  return CopyPieces(job, state, ui, estimate);
 }
 
 }  // namespace z3k

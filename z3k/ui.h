@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace z3k {
 
@@ -38,12 +39,17 @@ struct Result {
   };
   Kind kind = Kind::kDone;
   std::string error;
+  // Lines that follow the error and say where the damage lies.
+  std::vector<std::string> details;
 
   static Result Done() { return {}; }
-  static Result Declined() { return {Kind::kDeclined, {}}; }
-  static Result Failed(std::string error) { return {Kind::kFailed, std::move(error)}; }
+  static Result Declined() { return {Kind::kDeclined, {}, {}}; }
+  static Result Failed(std::string error) { return {Kind::kFailed, std::move(error), {}}; }
+  static Result Failed(std::string error, std::vector<std::string> details) {
+    return {Kind::kFailed, std::move(error), std::move(details)};
+  }
   static Result BadParameters(std::string error) {
-    return {Kind::kBadParameters, std::move(error)};
+    return {Kind::kBadParameters, std::move(error), {}};
   }
   bool done() const { return kind == Kind::kDone; }
 };
@@ -65,6 +71,10 @@ class Ui {
 
   // A warning after which the operation goes on.
   virtual void ShowWarning(Warning warning) = 0;
+
+  // Tells what an operation repaired, found doubtful or warns of, and goes on: standard
+  // error on the command line, the message area in the menu.
+  virtual void ShowNotice(std::string_view notice) = 0;
 
   // Tells that the run waits for another run that writes the same output.
   virtual void ShowWaiting(std::string_view notice) = 0;

@@ -518,7 +518,8 @@ TEST_F(MenuTest, AnOperationErrorShowsItsBoxAndTheMenuGoesOn) {
   testkit::WriteFile(drive_c_ / "abc.z3k",
                      "(VORBANIX - [ABC.TXT : 06/30/89])\r\n8L3#$\r\n"
                      "(VORBANIX - END [ABC.TXT : 06/30/89]) <8>\r\n");
-  RunKeys("D{Enter}{Enter}kQy");
+  // The second key passes the box that says where the count went wrong.
+  RunKeys("D{Enter}{Enter}kkQy");
   const std::string error = "Character Count Error in : \"C:\\ABC.Z3K\"";
   const TestBackend::Frame* box = FrameShowing(22, 3, error);
   ASSERT_NE(box, nullptr);
@@ -529,11 +530,26 @@ TEST_F(MenuTest, AnOperationErrorShowsItsBoxAndTheMenuGoesOn) {
   EXPECT_EQ(testkit::ReadFile(drive_c_ / "ABC.TXT"), "abc");
 }
 
+TEST_F(MenuTest, ARepairIsToldInTheMessageArea) {
+  // The text of an empty file, whose body of two blanks a mail hop stripped, with CR line
+  // ends: the decode puts the blanks back and says so in a box before it finishes.
+  testkit::WriteFile(
+      drive_c_ / "e.z3k",
+      "(VORBANIX - [E.TXT : 06/30/89])\r\r(VORBANIX - END [E.TXT : 06/30/89]) <4>\r");
+  RunKeys("D{Enter}{Enter}kQy");
+  ASSERT_NE(FrameShowing(22, 3, "restored the trailing blanks of 1 line of \"C:\\E.Z3K\""),
+            nullptr);
+  EXPECT_EQ(
+      NotesWithoutPrompt(),
+      (std::vector<std::string>{"Decode start", "Decoding : E.Z3K --> E.TXT", "Decode finished"}));
+  EXPECT_EQ(testkit::ReadFile(drive_c_ / "E.TXT"), "");
+}
+
 TEST_F(MenuTest, AFailureAfterTheProgressOpenedShowsItsBoxBeforeTheCursorComesBack) {
   // Without its end line the decode fails once its progress is open: the box stands on
   // the screen as the failed step left it, and the menu then shows the cursor again.
   testkit::WriteFile(drive_c_ / "abc.z3k", "(VORBANIX - [ABC.TXT : 06/30/89])\r\n8L3#$\r\n");
-  RunKeys("D{Enter}{Enter}kQy");
+  RunKeys("D{Enter}{Enter}kkQy");
   const TestBackend::Frame* box = FrameShowing(22, 3, "\"(VORBANIX - END. . .\" not found");
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->model.cursor_shape(), screen::CursorShape::kHidden);
@@ -545,7 +561,7 @@ TEST_F(MenuTest, AnErrorAboutAFileDeepInATreeFitsItsBox) {
   testkit::WriteFile(deep / "ABC.Z3K",
                      "(VORBANIX - [ABC.TXT : 06/30/89])\r\n8L3#$\r\n"
                      "(VORBANIX - END [ABC.TXT : 06/30/89]) <8>\r\n");
-  RunKeys("PC:\\STATION\\INCOMING\\FROM-QK1XYZ\\DECEMBER\\DAY-20{Enter}{Enter}D{Enter}{Enter}kQy");
+  RunKeys("PC:\\STATION\\INCOMING\\FROM-QK1XYZ\\DECEMBER\\DAY-20{Enter}{Enter}D{Enter}{Enter}kkQy");
   const std::string error =
       "Character Count Error in : \"...\\FROM-QK1XYZ\\DECEMBER\\DAY-20\\ABC.Z3K\"";
   const TestBackend::Frame* box = FrameShowing(22, 3, error);

@@ -30,6 +30,7 @@ class RecordingUi : public z3k::Ui {
     return true;
   }
   void ShowWarning(z3k::Warning warning) override { warnings.push_back(warning); }
+  void ShowNotice(std::string_view notice) override { notices.emplace_back(notice); }
   void ShowWaiting(std::string_view) override {}
   void EndLine() override {}
   void OpenProgress(z3k::ProgressKind) override {}
@@ -37,7 +38,7 @@ class RecordingUi : public z3k::Ui {
   bool AskOverwrite(std::string_view) override { return true; }
   std::string AskSplitSize(std::uint64_t) override { return split_size; }
 
-  std::vector<std::string> errors, notes;
+  std::vector<std::string> errors, notes, notices;
   std::vector<z3k::Warning> warnings;
   int ticks = 0;
   std::string split_size = "1";

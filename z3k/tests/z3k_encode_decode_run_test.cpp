@@ -109,8 +109,15 @@ TEST_P(MailDamage, IsSurvivedOrReported) {
   fs::create_directory(dir / "out");
   auto result = RunZ3k(dir, {"D", "X", "\\out"});
   EXPECT_EQ(result.exit_code, c.exit_code) << result.out;
-  // Once the header is found, the lines given follow the line of progress marks.
+  // Once the header is found, the lines given follow the line of progress marks; after a
+  // failure come the lines that say where the damage lies.
   auto out = z3k_test::ConsoleLines(result);
+  auto failure = std::find_if(out.begin(), out.end(),
+                              [](const std::string& line) { return line.starts_with("Z3K : "); });
+  if (failure != out.end() && failure + 1 != out.end()) {
+    EXPECT_TRUE(c.exit_code == 1 && !failure->starts_with("Z3K : Header")) << result.err;
+    out.erase(failure + 1, out.end());
+  }
   ASSERT_GE(out.size(), c.last_lines.size()) << result.out;
   if (out.size() > c.last_lines.size()) {
     EXPECT_EQ(out[out.size() - c.last_lines.size() - 1].substr(0, 3), z3k_test::kMark);

@@ -245,12 +245,15 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const auto& dir) { EditPiece(dir, "DATA.002", kRemoveLine); },
                     1,
                     {"Combine [DATA.Z3K] : Combining DATA.002 of 003", "",
-                     "Z3K : ERROR - Character Count Error in : \"DATA.002\""}},
+                     "Z3K : ERROR - Character Count Error in : \"DATA.002\"",
+                     "in piece 002 of 003, 1 line missing between lines 1 and 29 of \"DATA.002\""}},
         CombineCase{
             "EndLineRemoved",
             [](const auto& dir) { EditPiece(dir, "DATA.002", [](auto& l) { l.pop_back(); }); },
             1,
-            {"Z3K : Z3KSPLIT End line not encounted before EOF"}},
+            {"Z3K : Z3KSPLIT End line not encounted before EOF",
+             "in piece 002 of 003, begun at line 1 of \"DATA.002\": the file ended after "
+             "line 29, before its end line"}},
         CombineCase{"NoHeaderInFirstPiece",
                     [](const auto& dir) {
                       EditPiece(dir, "DATA.001", [](auto& l) { l.erase(l.begin()); });
