@@ -234,6 +234,29 @@ TEST_F(GridmapTest, ACallSignOfMarkupShowsAsItsCharacters) {
   }
 }
 
+// Bytes that look like UTF-8 but are none (a surrogate, a code point past U+10FFFF, an
+// overlong form) are DOS text like any other: the page stays well-formed UTF-8 and XML.
+TEST_F(GridmapTest, ACallSignOfFalseUtf8KeepsThePageWellFormed) {
+  const bool have_xmllint = std::system("command -v xmllint >/dev/null 2>&1") == 0;
+  for (const std::string call : {"Q\xed\xa0\x80X", "Q\xf4\x90\x80\x80", "Q\xe0\x80\xafX"}) {
+    testkit::WriteFile(scratch_ / "mconhist.qvx", CraftedConnectHistory(call));
+    const fs::path page = scratch_ / "page.html";
+    testkit::RunResult result = Gridmap({"-o", page.string(), "mconhist.qvx"}, scratch_.path());
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(testkit::ReadFile(page).find(call), std::string::npos);
+    testkit::RunResult strict = testkit::Run(
+        {.program = "/usr/bin/env",
+         .args = {"python3", "-c", "import sys; open(sys.argv[1], 'rb').read().decode('utf-8')",
+                  page.string()}});
+    EXPECT_EQ(strict.exit_code, 0) << strict.err;
+    if (have_xmllint) {
+      testkit::RunResult lint =
+          testkit::Run({.program = "/usr/bin/env", .args = {"xmllint", "--noout", page.string()}});
+      EXPECT_EQ(lint.exit_code, 0) << lint.err;
+    }
+  }
+}
+
 // A table as full as conhist keeps it: 99 stations, every count wide.
 std::string FullConnectHistory() {
   std::vector<std::string> lines = {"Tue Mar 31 23:59:59 2026", "100"};
