@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -85,31 +86,63 @@ void WritePage(const std::optional<std::string>& page_name, const std::string& p
   file.Commit();
 }
 
-}  // namespace
-
-int Run(const std::vector<std::string>& args) {
-  CommandLine command;
-  if (std::optional<std::string> complaint = ParseCommandLine(args, command))
-    return Refuse(*complaint);
-  if (command.files.empty()) {
-    command.files = DefaultInputs();
-    if (command.files.empty())
-      return Refuse("nothing to draw: no \\msys\\kqtrhist.qvx, \\msys\\mconhist.qvx or kwb.dat");
-  }
-
-  // Every file is read before anything is written, and each bad one is named.
-  std::vector<Source> sources;
+// A named file that cannot be drawn ends the run: each bad one is named, and nothing is
+// written.
+std::optional<Drawing> ReadNamedFiles(const std::vector<std::string>& names) {
+  Drawing drawing;
   bool refused = false;
-  for (const std::string& name : command.files) {
+  for (const std::string& name : names) {
     try {
-      sources.push_back(ReadInput(name));
+      drawing.sources.push_back(ReadInput(name));
     } catch (const BadInput& bad) {
       Refuse(bad.file + ": " + bad.reason);
       refused = true;
     }
   }
   if (refused)
+    return std::nullopt;
+  return drawing;
+}
+
+// The default inputs are those a station may have: one that is missing or cannot be
+// drawn is passed over, named here and on the page, and the others are drawn. The
+// Linux file looked for tells a sysop whose DOS_ROOT is wrong where the program looked.
+std::optional<Drawing> ReadDefaultInputs() {
+  Drawing drawing;
+  size_t missing = 0;
+  for (const std::string& name : DefaultInputs()) {
+    try {
+      if (IsMissing(name)) {
+        ++missing;
+        const std::optional<std::filesystem::path> host = platform::HostPath(name);
+        throw BadInput{name, "not found" + (host ? " (" + host->string() + ")" : std::string())};
+      }
+      drawing.sources.push_back(ReadInput(name));
+    } catch (const BadInput& bad) {
+      Refuse(bad.file + ": " + bad.reason + "; not drawn");
+      drawing.not_drawn.push_back(bad);
+    }
+  }
+  if (missing == DefaultInputs().size())
+    Refuse("nothing to draw: no \\msys\\kqtrhist.qvx, \\msys\\mconhist.qvx or kwb.dat");
+  if (drawing.sources.empty())
+    return std::nullopt;
+  return drawing;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args) {
+  CommandLine command;
+  if (std::optional<std::string> complaint = ParseCommandLine(args, command))
+    return Refuse(*complaint);
+
+  // Every file is read before anything is written.
+  std::optional<Drawing> read =
+      command.files.empty() ? ReadDefaultInputs() : ReadNamedFiles(command.files);
+  if (!read)
     return kBadInputExit;
+  const Drawing& drawing = *read;
 
   if (command.page) {
     for (const std::string& name : command.files) {
@@ -120,11 +153,11 @@ int Run(const std::vector<std::string>& args) {
   }
 
   if (command.terminal) {
-    for (const std::string& line : TerminalLines(sources, UseColour()))
+    for (const std::string& line : TerminalLines(drawing.sources, UseColour()))
       platform::Console().Line(line);
     return 0;
   }
-  WritePage(command.page, Page(sources, MadeAt()));
+  WritePage(command.page, Page(drawing, MadeAt()));
   return 0;
 }
 

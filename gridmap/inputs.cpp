@@ -1,6 +1,7 @@
 #include "gridmap/inputs.h"
 
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "common/connect_history.h"
@@ -110,12 +111,11 @@ std::string KindName(Kind kind) {
 }  // namespace
 
 std::vector<std::string> DefaultInputs() {
-  std::vector<std::string> names;
-  for (const char* name : kDefaultInputs) {
-    if (platform::FileExists(name))
-      names.emplace_back(name);
-  }
-  return names;
+  return {std::begin(kDefaultInputs), std::end(kDefaultInputs)};
+}
+
+bool IsMissing(const std::string& name) {
+  return !platform::NameExists(name);
 }
 
 Source ReadInput(const std::string& name) {

@@ -14,7 +14,7 @@ constexpr platform::ProgramInfo kInfo{
         "(mconhist.qvx) and complete kwb reports (kwb.dat) as heat maps on one HTML page.\n"
         "\n"
         "Reads   each FILE; without FILE \\msys\\kqtrhist.qvx, \\msys\\mconhist.qvx and\n"
-        "        kwb.dat in the current directory, those that exist.\n"
+        "        kwb.dat in the current directory, naming each one not drawn.\n"
         "Writes  PAGE (replaced whole), or standard output without -o.\n"
         "  -o PAGE   write the page to PAGE instead of standard output\n"
         "  --term    show the grids on the terminal instead of writing a page\n"

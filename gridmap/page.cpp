@@ -312,6 +312,17 @@ std::string Description(const Source& source) {
   return {};
 }
 
+// The default inputs that were passed over, each with its reason.
+void AppendNotDrawn(std::string& out, const std::vector<BadInput>& not_drawn) {
+  if (not_drawn.empty())
+    return;
+  out += "<p class=\"made\">Not drawn:</p>\n<ul class=\"files not-drawn\">\n";
+  for (const BadInput& bad : not_drawn) {
+    out += "<li><code>" + XmlText(bad.file) + "</code>: " + XmlText(bad.reason) + "</li>\n";
+  }
+  out += "</ul>\n";
+}
+
 }  // namespace
 
 std::string XmlText(std::string_view outside) {
@@ -355,7 +366,8 @@ std::string XmlText(std::string_view outside) {
   return out;
 }
 
-std::string Page(const std::vector<Source>& sources, std::string_view made_at) {
+std::string Page(const Drawing& drawing, std::string_view made_at) {
+  const std::vector<Source>& sources = drawing.sources;
   std::string out;
   out.reserve(1 << 20);
   out +=
@@ -369,7 +381,9 @@ std::string Page(const std::vector<Source>& sources, std::string_view made_at) {
   for (const Source& source : sources) {
     out += "<li><code>" + XmlText(source.name) + "</code>: " + Description(source) + "</li>\n";
   }
-  out += "</ul>\n</header>\n<main>\n";
+  out += "</ul>\n";
+  AppendNotDrawn(out, drawing.not_drawn);
+  out += "</header>\n<main>\n";
   for (const Source& source : sources) {
     for (const Grid& grid : source.grids) AppendGridSection(out, source, grid);
     if (source.connects) {

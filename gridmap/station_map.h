@@ -67,4 +67,11 @@ struct BadInput {
   std::string reason;
 };
 
+// Everything one run draws: the files read, and the default inputs that were passed over
+// with the reason for each.
+struct Drawing {
+  std::vector<Source> sources;
+  std::vector<BadInput> not_drawn;
+};
+
 }  // namespace gridmap

@@ -347,6 +347,38 @@ INSTANTIATE_TEST_SUITE_P(
                 "damaged kwb report: line 5: not the row of day 1"}),
     [](const ::testing::TestParamInfo<BadCase>& bad_case) { return bad_case.param.name; });
 
+// Without FILE, a default input that is missing or cannot be drawn is named on standard
+// error and on the page, and the others are drawn; with none drawable the run fails.
+TEST_F(GridmapTest, ADefaultInputNotDrawnIsNamedAndTheOthersAreDrawn) {
+  const fs::path msys = scratch_ / "msys";
+  fs::create_directories(msys);
+  fs::copy_file(station_->msys() / "mconhist.qvx", msys / "mconhist.qvx");
+  testkit::WriteFile(scratch_ / "kwb.dat", "Dear sysop,\r\nthe link is down again.\r\n");
+  testkit::RunSpec run_spec{.program = "gridmap", .cwd = scratch_.path()};
+  run_spec.env = {{"DOS_ROOT", scratch_.path().string()}};
+  testkit::RunResult result = testkit::Run(run_spec);
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const std::vector<std::string> errors = result.ErrLines();
+  ASSERT_EQ(errors.size(), 2u) << result.err;
+  EXPECT_EQ(errors[0], "gridmap: \\msys\\kqtrhist.qvx: not found (" +
+                           (msys / "kqtrhist.qvx").string() + "); not drawn");
+  EXPECT_EQ(errors[1].rfind("gridmap: kwb.dat: neither", 0), 0u) << errors[1];
+  EXPECT_EQ(DrawnGrids(result.out).size(), 1u) << "the connect chart";
+  const size_t not_drawn = result.out.find("Not drawn:");
+  ASSERT_NE(not_drawn, std::string::npos);
+  for (const char* name :
+       {"<code>\\msys\\kqtrhist.qvx</code>: not found", "<code>kwb.dat</code>: neither"})
+    EXPECT_NE(result.out.find(name, not_drawn), std::string::npos) << name;
+
+  // Nothing drawable: each default named, no page.
+  testkit::WriteFile(msys / "mconhist.qvx", "");
+  result = testkit::Run(run_spec);
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.ErrLines().size(), 3u) << result.err;
+  EXPECT_NE(result.err.find("mconhist.qvx: empty"), std::string::npos) << result.err;
+  EXPECT_EQ(result.out, "");
+}
+
 TEST_F(GridmapTest, AHistoryThatKqtrWouldReadCutShortIsDrawnAsKqtrReadsIt) {
   // The counts missing at the end read as 0, as kqtr itself reads them.
   testkit::WriteFile(scratch_ / "kqtrhist.qvx", testkit::DosText({kStamp, "4 " + Zeros(10)}));
