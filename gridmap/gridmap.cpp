@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "gridmap/inputs.h"
+#include "gridmap/numbers.h"
 #include "gridmap/page.h"
 #include "gridmap/terminal.h"
 #include "platform/clock.h"
@@ -17,11 +18,24 @@
 namespace gridmap {
 namespace {
 
+enum class Format { kPage, kCsv, kJson };
+
 struct CommandLine {
-  std::optional<std::string> page;  // -o PAGE; standard output without it
+  std::optional<std::string> output;  // -o FILE; standard output without it
   bool terminal = false;
+  std::optional<Format> format;
   std::vector<std::string> files;
 };
+
+std::optional<Format> FormatNamed(std::string_view name) {
+  if (name == "html")
+    return Format::kPage;
+  if (name == "csv")
+    return Format::kCsv;
+  if (name == "json")
+    return Format::kJson;
+  return std::nullopt;
+}
 
 platform::ConsoleStream& Errors() {
   static platform::ConsoleStream errors(2);
@@ -45,7 +59,16 @@ std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args
     } else if (options && arg == "-o") {
       if (i + 1 == args.size())
         return "-o needs the name of the page";
-      command.page = args[++i];
+      command.output = args[++i];
+    } else if (options && (arg == "--format" || arg.starts_with("--format="))) {
+      std::string name;
+      if (arg != "--format")
+        name = arg.substr(std::string_view("--format=").size());
+      else if (i + 1 < args.size())
+        name = args[++i];
+      command.format = FormatNamed(name);
+      if (!command.format)
+        return "--format takes csv, json or html";
     } else if (options && arg == "--term") {
       command.terminal = true;
     } else if (options && arg.size() > 1 && arg[0] == '-') {
@@ -54,8 +77,10 @@ std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args
       command.files.push_back(arg);
     }
   }
-  if (command.terminal && command.page)
+  if (command.terminal && command.output)
     return "--term writes to the terminal; it takes no -o";
+  if (command.terminal && command.format)
+    return "--term shows the grids; it takes no --format";
   return std::nullopt;
 }
 
@@ -76,14 +101,26 @@ std::string MadeAt() {
   return text;
 }
 
-void WritePage(const std::optional<std::string>& page_name, const std::string& page) {
-  if (!page_name) {
-    platform::Console().Write(page);
+void WriteOutput(const std::optional<std::string>& name, const std::string& text) {
+  if (!name) {
+    platform::Console().Write(text);
     return;
   }
-  platform::ReplacementFile file(*page_name);
-  file.Write(page);
+  platform::ReplacementFile file(*name);
+  file.Write(text);
   file.Commit();
+}
+
+std::string Output(Format format, const Drawing& drawing) {
+  switch (format) {
+    case Format::kCsv:
+      return Csv(drawing);
+    case Format::kJson:
+      return Json(drawing, MadeAt());
+    case Format::kPage:
+      break;
+  }
+  return Page(drawing, MadeAt());
 }
 
 // A named file that cannot be drawn ends the run: each bad one is named, and nothing is
@@ -144,11 +181,11 @@ int Run(const std::vector<std::string>& args) {
     return kBadInputExit;
   const Drawing& drawing = *read;
 
-  if (command.page) {
-    for (const std::string& name : command.files) {
+  if (command.output) {
+    for (const std::string& name : command.files.empty() ? DefaultInputs() : command.files) {
       // Replacing a history with its own page would lose the counts.
-      if (platform::SameFile(*command.page, name))
-        return Refuse(*command.page + ": is one of the files read; it is not replaced");
+      if (platform::SameFile(*command.output, name))
+        return Refuse(*command.output + ": is one of the files read; it is not replaced");
     }
   }
 
@@ -157,7 +194,7 @@ int Run(const std::vector<std::string>& args) {
       platform::Console().Line(line);
     return 0;
   }
-  WritePage(command.page, Page(drawing, MadeAt()));
+  WriteOutput(command.output, Output(command.format.value_or(Format::kPage), drawing));
   return 0;
 }
 

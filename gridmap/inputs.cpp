@@ -82,8 +82,8 @@ Source ReadConnects(platform::TextReader& in, Source source) {
   connects.weekday_totals = common::WeekdayTotals(history.table);
   for (size_t i = 0; i < history.table.station_count(); ++i) {
     const common::StationRecord& record = history.table.records[i];
-    connects.stations.push_back(Station{record.call_sign, record.weekday_counts, record.hour_counts,
-                                        common::RankHours(record.hour_counts)});
+    connects.stations.push_back(Station{record.call_sign, record.day_counts, record.weekday_counts,
+                                        record.hour_counts, common::RankHours(record.hour_counts)});
   }
   source.connects = std::move(connects);
   return source;

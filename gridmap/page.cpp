@@ -4,6 +4,7 @@
 #include <array>
 
 #include "common/log_line.h"
+#include "gridmap/outside_text.h"
 #include "gridmap/scale.h"
 #include "platform/cp437.h"
 
@@ -326,8 +327,7 @@ void AppendNotDrawn(std::string& out, const std::vector<BadInput>& not_drawn) {
 }  // namespace
 
 std::string XmlText(std::string_view outside) {
-  const std::string text =
-      platform::IsValidUtf8(outside) ? std::string(outside) : platform::Cp437ToUtf8(outside);
+  const std::string text = Utf8Of(outside);
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {

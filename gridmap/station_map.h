@@ -40,6 +40,7 @@ Count LargestCount(const Grid& grid);
 
 struct Station {
   std::string call_sign;
+  std::array<std::int32_t, common::kMonthDays> days{};  // day 1 at index 0
   std::array<std::int32_t, common::kWeekDays> weekdays{};
   std::array<std::int32_t, common::kDayHours> hours{};
   common::HourRanking ranking;

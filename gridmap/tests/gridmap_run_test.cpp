@@ -165,6 +165,35 @@ TEST_F(GridmapTest, DrawsEachHistoryCellForCellWithTotalsThatAddUp) {
   }
 }
 
+// The numbers out, read back by Python's csv and json modules and compared with the
+// histories cell for cell; the kwb grids of the same run agree between the two.
+TEST_F(GridmapTest, CsvAndJsonHoldEveryCellOfTheHistories) {
+  const fs::path csv = scratch_ / "grids.csv";
+  const fs::path json = scratch_ / "grids.json";
+  for (const auto& [format, file] : {std::pair{"csv", csv}, std::pair{"json", json}}) {
+    testkit::RunResult result = Gridmap({"--format", format, "-o", file.string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+  }
+  testkit::RunResult check = testkit::Run(
+      {.program = "/usr/bin/env",
+       .args = {"python3", testkit::SourcePath("gridmap/tests/numbers_check.py").string(),
+                csv.string(), json.string(), (station_->msys() / "kqtrhist.qvx").string(),
+                (station_->msys() / "mconhist.qvx").string()}});
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+
+  // The CSV rows of kwb's grids are the page's cells, day 0 besides.
+  const std::string page = Gridmap({}).out;
+  const std::vector<DrawnGrid> drawn = DrawnGrids(page);
+  const std::string rows = testkit::ReadFile(csv);
+  for (const auto& [cell, count] : drawn[3 + 1 + 4].cells) {
+    const std::string row = "kwb.dat,Connects to this system - day/hour -," +
+                            std::to_string(cell.first) + "," + std::to_string(cell.second) + "," +
+                            std::to_string(count) + "\r\n";
+    ASSERT_NE(rows.find(row), std::string::npos) << row;
+  }
+}
+
 TEST_F(GridmapTest, ShowsEveryStationWithItsRankedHours) {
   testkit::RunResult result = Gridmap({"mconhist.qvx"});
   ASSERT_EQ(result.exit_code, 0) << result.err;
@@ -408,12 +437,23 @@ TEST_F(GridmapTest, APageThatCannotBeWrittenWholeLeavesTheEarlierOne) {
   EXPECT_EQ(entries, 1u) << "a temporary was left beside the page";
 }
 
-TEST_F(GridmapTest, RefusesToWriteThePageOverAFileItReads) {
-  const std::string before = testkit::ReadFile(station_->msys() / "kqtrhist.qvx");
-  testkit::RunResult result = Gridmap({"-o", "KQTRHIST.QVX", "kqtrhist.qvx"});
-  EXPECT_EQ(result.exit_code, 2);
-  EXPECT_NE(result.err.find("is one of the files read"), std::string::npos) << result.err;
-  EXPECT_EQ(testkit::ReadFile(station_->msys() / "kqtrhist.qvx"), before);
+TEST_F(GridmapTest, RefusesToWriteItsOutputOverAFileItReads) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* file;  // the input that must stay as it was
+  };
+  const Case cases[] = {
+      {{"-o", "KQTRHIST.QVX", "kqtrhist.qvx"}, "kqtrhist.qvx"},
+      {{"-o", "kwb.dat"}, "kwb.dat"},  // a default input
+      {{"--format", "csv", "-o", "mconhist.qvx", "mconhist.qvx"}, "mconhist.qvx"},
+  };
+  for (const Case& c : cases) {
+    const std::string before = testkit::ReadFile(station_->msys() / c.file);
+    testkit::RunResult result = Gridmap(c.args);
+    EXPECT_EQ(result.exit_code, 2) << c.file;
+    EXPECT_NE(result.err.find("is one of the files read"), std::string::npos) << result.err;
+    EXPECT_EQ(testkit::ReadFile(station_->msys() / c.file), before);
+  }
 }
 
 TEST_F(GridmapTest, CommandLineMistakesAndNothingToDraw) {
@@ -425,6 +465,9 @@ TEST_F(GridmapTest, CommandLineMistakesAndNothingToDraw) {
       {{"-x"}, "unknown option -x"},
       {{"-o"}, "-o needs the name of the page"},
       {{"--term", "-o", "p.html"}, "takes no -o"},
+      {{"--term", "--format", "csv"}, "takes no --format"},
+      {{"--format", "xml"}, "--format takes csv, json or html"},
+      {{"--format"}, "--format takes csv, json or html"},
       {{}, "nothing to draw"},  // in an empty directory with an empty DOS_ROOT
   };
   for (const Case& c : cases) {

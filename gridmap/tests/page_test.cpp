@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "gridmap/numbers.h"
 #include "gridmap/scale.h"
 #include "gridmap/terminal.h"
 
@@ -65,6 +66,24 @@ Source SampleSource() {
   connects.stations.push_back(station);
   source.connects = connects;
   return source;
+}
+
+// Names and call signs from outside stay one field, one string, whatever they hold.
+TEST(NumbersTest, OutsideTextStaysOneCsvFieldAndOneJsonString) {
+  Source source = SampleSource();
+  source.name = "a,\"b\"\r\nc";
+  source.grids[0].at_least[2][3] = true;
+  const Drawing drawing{{source}, {}};
+  const std::string csv = Csv(drawing);
+  EXPECT_EQ(csv.rfind("source,grid,day,hour,count\r\n\"a,\"\"b\"\"\r\nc\",Connects,0,0,0\r\n", 0),
+            0u);
+  EXPECT_NE(csv.find(",Connects,2,3,0+\r\n"), std::string::npos) << "a cell of 100 or more";
+  EXPECT_NE(csv.find(",Connects,31,23,123456\r\n"), std::string::npos);
+
+  const std::string json = Json(drawing, "2026-03-22 06:30");
+  EXPECT_NE(json.find("\"file\":\"a,\\\"b\\\"\\u000d\\u000ac\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"call_sign\":\"Q\\u001b]0;X\""), std::string::npos);
+  EXPECT_NE(json.find("\"at_least\":[[2,3]]"), std::string::npos);
 }
 
 std::string WithoutEscapes(const std::string& line) {

@@ -1,0 +1,171 @@
+#include "gridmap/numbers.h"
+
+#include <array>
+#include <cstdio>
+
+#include "gridmap/outside_text.h"
+
+namespace gridmap {
+namespace {
+
+constexpr std::array<const char*, common::kWeekDays> kWeekdayNames = {
+    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+// A field is quoted when it holds a comma, a quote or a line end; a quote inside is
+// doubled.
+std::string CsvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+    return std::string(text);
+  std::string field = "\"";
+  for (char c : text) {
+    if (c == '"')
+      field += '"';
+    field += c;
+  }
+  return field + "\"";
+}
+
+std::string CountText(const Grid& grid, int day, int hour) {
+  std::string text = std::to_string(grid.cells[day][hour]);
+  return grid.at_least[day][hour] ? text + "+" : text;
+}
+
+std::string JsonString(std::string_view outside) {
+  std::string out = "\"";
+  for (char c : Utf8Of(outside)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+template <typename Numbers>
+std::string JsonArray(const Numbers& numbers) {
+  std::string out = "[";
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (i > 0)
+      out += ",";
+    out += std::to_string(numbers[i]);
+  }
+  return out + "]";
+}
+
+std::string KindKey(Kind kind) {
+  switch (kind) {
+    case Kind::kForwardingHistory:
+      return "forwarding";
+    case Kind::kConnectHistory:
+      return "connects";
+    case Kind::kKwbReport:
+      return "kwb";
+  }
+  return "";
+}
+
+void AppendJsonGrid(std::string& out, const Grid& grid) {
+  out += "{\"title\":" + JsonString(grid.title) + ",\n\"cells\":[";
+  for (int day = 0; day < kDays; ++day) {
+    out += day > 0 ? ",\n" : "\n";
+    out += JsonArray(grid.cells[day]);
+  }
+  out += "],\n\"at_least\":[";
+  bool first = true;
+  for (int day = 0; day < kDays; ++day) {
+    for (int hour = 0; hour < kHours; ++hour) {
+      if (!grid.at_least[day][hour])
+        continue;
+      out += first ? "" : ",";
+      out += "[" + std::to_string(day) + "," + std::to_string(hour) + "]";
+      first = false;
+    }
+  }
+  out += "],\n\"row_totals\":" + JsonArray(grid.row_totals) +
+         ",\n\"column_totals\":" + JsonArray(grid.column_totals) +
+         ",\n\"grand_total\":" + std::to_string(grid.grand_total) + "}";
+}
+
+void AppendJsonStation(std::string& out, const Station& station) {
+  std::vector<int> ranked;
+  for (const std::optional<int>& hour : station.ranking.hours) {
+    if (hour)
+      ranked.push_back(*hour);
+  }
+  out += "{\"call_sign\":" + JsonString(station.call_sign) +
+         ",\"days\":" + JsonArray(station.days) + ",\"hours\":" + JsonArray(station.hours) +
+         ",\"weekdays\":" + JsonArray(station.weekdays) + ",\"ranked_hours\":" + JsonArray(ranked) +
+         "}";
+}
+
+void AppendJsonConnects(std::string& out, const Connects& connects) {
+  out += ",\n\"weekday_totals\":{";
+  for (size_t day = 0; day < common::kWeekDays; ++day) {
+    out += day > 0 ? "," : "";
+    out += "\"" + std::string(kWeekdayNames[day]) +
+           "\":" + std::to_string(connects.weekday_totals[day]);
+  }
+  out += "},\n\"stations\":[";
+  for (size_t i = 0; i < connects.stations.size(); ++i) {
+    out += i > 0 ? ",\n" : "\n";
+    AppendJsonStation(out, connects.stations[i]);
+  }
+  out += "]";
+}
+
+void AppendJsonSource(std::string& out, const Source& source) {
+  out += "{\"file\":" + JsonString(source.name) + ",\"kind\":\"" + KindKey(source.kind) + "\",";
+  out += source.kind == Kind::kKwbReport ? "\"range\":" : "\"stamp\":";
+  out += JsonString(source.detail) + ",\n\"grids\":[";
+  for (size_t i = 0; i < source.grids.size(); ++i) {
+    out += i > 0 ? ",\n" : "\n";
+    AppendJsonGrid(out, source.grids[i]);
+  }
+  out += "]";
+  if (source.connects)
+    AppendJsonConnects(out, *source.connects);
+  out += "}";
+}
+
+}  // namespace
+
+std::string Csv(const Drawing& drawing) {
+  std::string out = "source,grid,day,hour,count\r\n";
+  for (const Source& source : drawing.sources) {
+    const std::string file = CsvField(Utf8Of(source.name));
+    for (const Grid& grid : source.grids) {
+      const std::string prefix = file + "," + CsvField(Utf8Of(grid.title)) + ",";
+      for (int day = 0; day < kDays; ++day) {
+        for (int hour = 0; hour < kHours; ++hour) {
+          out += prefix + std::to_string(day) + "," + std::to_string(hour) + "," +
+                 CountText(grid, day, hour) + "\r\n";
+        }
+      }
+    }
+  }
+  return out;
+}
+
+std::string Json(const Drawing& drawing, std::string_view made_at) {
+  std::string out = "{\"made\":" + JsonString(made_at) + ",\n\"sources\":[";
+  for (size_t i = 0; i < drawing.sources.size(); ++i) {
+    out += i > 0 ? ",\n" : "\n";
+    AppendJsonSource(out, drawing.sources[i]);
+  }
+  out += "],\n\"not_drawn\":[";
+  for (size_t i = 0; i < drawing.not_drawn.size(); ++i) {
+    out += i > 0 ? ",\n" : "\n";
+    out += "{\"file\":" + JsonString(drawing.not_drawn[i].file) +
+           ",\"reason\":" + JsonString(drawing.not_drawn[i].reason) + "}";
+  }
+  return out + "]}\n";
+}
+
+}  // namespace gridmap
