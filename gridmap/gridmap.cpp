@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "gridmap/inputs.h"
+#include "gridmap/log_calendar.h"
 #include "gridmap/numbers.h"
 #include "gridmap/page.h"
 #include "gridmap/terminal.h"
@@ -24,6 +25,7 @@ struct CommandLine {
   std::optional<std::string> output;  // -o FILE; standard output without it
   bool terminal = false;
   std::optional<Format> format;
+  std::optional<std::string> log;  // --log FILE
   std::vector<std::string> files;
 };
 
@@ -69,6 +71,10 @@ std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args
       command.format = FormatNamed(name);
       if (!command.format)
         return "--format takes csv, json or html";
+    } else if (options && arg == "--log") {
+      if (i + 1 == args.size())
+        return "--log needs the name of the log";
+      command.log = args[++i];
     } else if (options && arg == "--term") {
       command.terminal = true;
     } else if (options && arg.size() > 1 && arg[0] == '-') {
@@ -174,15 +180,27 @@ int Run(const std::vector<std::string>& args) {
   if (std::optional<std::string> complaint = ParseCommandLine(args, command))
     return Refuse(*complaint);
 
-  // Every file is read before anything is written.
+  // Every file is read before anything is written. With a log and no FILE the log's
+  // calendar is all there is to draw.
   std::optional<Drawing> read =
-      command.files.empty() ? ReadDefaultInputs() : ReadNamedFiles(command.files);
+      command.files.empty() && !command.log ? ReadDefaultInputs() : ReadNamedFiles(command.files);
   if (!read)
     return kBadInputExit;
-  const Drawing& drawing = *read;
+  Drawing& drawing = *read;
+  if (command.log) {
+    try {
+      drawing.calendar = ReadLogCalendar(*command.log);
+    } catch (const BadInput& bad) {
+      return Refuse(bad.file + ": " + bad.reason);
+    }
+  }
 
   if (command.output) {
-    for (const std::string& name : command.files.empty() ? DefaultInputs() : command.files) {
+    std::vector<std::string> read_files =
+        command.files.empty() && !command.log ? DefaultInputs() : command.files;
+    if (command.log)
+      read_files.push_back(*command.log);
+    for (const std::string& name : read_files) {
       // Replacing a history with its own page would lose the counts.
       if (platform::SameFile(*command.output, name))
         return Refuse(*command.output + ": is one of the files read; it is not replaced");
@@ -190,7 +208,7 @@ int Run(const std::vector<std::string>& args) {
   }
 
   if (command.terminal) {
-    for (const std::string& line : TerminalLines(drawing.sources, UseColour()))
+    for (const std::string& line : TerminalLines(drawing, UseColour()))
       platform::Console().Line(line);
     return 0;
   }

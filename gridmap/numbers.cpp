@@ -8,9 +8,6 @@
 namespace gridmap {
 namespace {
 
-constexpr std::array<const char*, common::kWeekDays> kWeekdayNames = {
-    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-
 // A field is quoted when it holds a comma, a quote or a line end; a quote inside is
 // doubled.
 std::string CsvField(std::string_view text) {

@@ -73,7 +73,7 @@ TEST(NumbersTest, OutsideTextStaysOneCsvFieldAndOneJsonString) {
   Source source = SampleSource();
   source.name = "a,\"b\"\r\nc";
   source.grids[0].at_least[2][3] = true;
-  const Drawing drawing{{source}, {}};
+  const Drawing drawing{{source}, {}, std::nullopt};
   const std::string csv = Csv(drawing);
   EXPECT_EQ(csv.rfind("source,grid,day,hour,count\r\n\"a,\"\"b\"\"\r\nc\",Connects,0,0,0\r\n", 0),
             0u);
@@ -100,7 +100,8 @@ size_t Columns(const std::string& text) {
 
 TEST(TerminalTest, FitsEightyColumnsAndSendsNoEscapeOfItsInput) {
   for (bool colour : {true, false}) {
-    std::vector<std::string> lines = TerminalLines({SampleSource()}, colour);
+    std::vector<std::string> lines =
+        TerminalLines(Drawing{{SampleSource()}, {}, std::nullopt}, colour);
     ASSERT_GT(lines.size(), 40u);
     bool coloured = false;
     for (const std::string& line : lines) {
@@ -114,7 +115,8 @@ TEST(TerminalTest, FitsEightyColumnsAndSendsNoEscapeOfItsInput) {
 }
 
 TEST(TerminalTest, PlainShadesTellZeroFromLowAndShowTheTotals) {
-  std::vector<std::string> lines = TerminalLines({SampleSource()}, false);
+  std::vector<std::string> lines =
+      TerminalLines(Drawing{{SampleSource()}, {}, std::nullopt}, false);
   // Day 1: one connect at hour 0, none after; the row total at the end.
   EXPECT_EQ(lines[2].substr(0, 7), " 1 ::. ");
   EXPECT_EQ(lines[2].substr(lines[2].size() - 6), "     1");
