@@ -14,6 +14,9 @@ namespace gridmap {
 
 constexpr std::array<const char*, kCalendarKinds> kCalendarTitles = {
     "Connects", "Traffic forwarded (NTS)", "Bulletins forwarded", "Private mail forwarded"};
+// The names of the kinds in the JSON.
+constexpr std::array<const char*, kCalendarKinds> kCalendarKeys = {"connects", "traffic",
+                                                                   "bulletins", "private"};
 constexpr std::array<const char*, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 
+#include "gridmap/calendar_layout.h"
+#include "gridmap/log_calendar.h"
 #include "gridmap/outside_text.h"
 
 namespace gridmap {
@@ -131,6 +133,71 @@ void AppendJsonSource(std::string& out, const Source& source) {
   out += "}";
 }
 
+// Every day from the log's first date to its last, its count of the kind: the cells the
+// page draws.
+template <typename DayFn>
+void ForEachLogDay(const LogCalendar& calendar, CalendarKind kind, DayFn&& day_count) {
+  if (calendar.days.empty())
+    return;
+  auto next = calendar.days.begin();
+  for (std::int32_t day = calendar.days.begin()->first; day <= calendar.days.rbegin()->first;
+       ++day) {
+    Count count = 0;
+    if (next->first == day)
+      count = (next++)->second[kind];
+    day_count(day, count);
+  }
+}
+
+void AppendCalendarRows(std::string& out, const LogCalendar& calendar) {
+  const std::string file = CsvField(Utf8Of(calendar.name));
+  for (int index = 0; index < kCalendarKinds; ++index) {
+    const auto kind = static_cast<CalendarKind>(index);
+    const std::string title = kCalendarTitles[kind];
+    ForEachLogDay(calendar, kind, [&](std::int32_t day, Count count) {
+      out += file + "," + CsvField(title + " by date") + "," + DateText(day) + ",," +
+             std::to_string(count) + "\r\n";
+    });
+    const std::string prefix = file + "," + CsvField(title + " by weekday and hour") + ",";
+    for (size_t weekday = 0; weekday < common::kWeekDays; ++weekday) {
+      for (size_t hour = 0; hour < kHours; ++hour) {
+        out += prefix + kWeekdayNames[weekday] + "," + std::to_string(hour) + "," +
+               std::to_string(calendar.weekday_hours[kind][weekday][hour]) + "\r\n";
+      }
+    }
+  }
+}
+
+void AppendJsonCalendar(std::string& out, const LogCalendar& calendar) {
+  out += ",\n\"log\":{\"file\":" + JsonString(calendar.name);
+  if (!calendar.days.empty()) {
+    out += ",\"first_date\":\"" + DateText(calendar.days.begin()->first) + "\",\"last_date\":\"" +
+           DateText(calendar.days.rbegin()->first) + "\"";
+  }
+  out += ",\n\"kinds\":[";
+  for (int index = 0; index < kCalendarKinds; ++index) {
+    const auto kind = static_cast<CalendarKind>(index);
+    const CalendarSummary summary = SummaryOf(calendar, kind);
+    out += index > 0 ? ",\n" : "\n";
+    out += "{\"kind\":\"" + std::string(kCalendarKeys[kind]) + "\",\"title\":\"" +
+           kCalendarTitles[kind] + "\",\"total\":" + std::to_string(summary.total) +
+           ",\"undated\":" + std::to_string(summary.undated) + ",\n\"days\":{";
+    bool first = true;
+    ForEachLogDay(calendar, kind, [&](std::int32_t day, Count count) {
+      out += first ? "\"" : ",\"";
+      out += DateText(day) + "\":" + std::to_string(count);
+      first = false;
+    });
+    out += "},\n\"weekday_hours\":[";
+    for (size_t weekday = 0; weekday < common::kWeekDays; ++weekday) {
+      out += weekday > 0 ? "," : "";
+      out += JsonArray(calendar.weekday_hours[kind][weekday]);
+    }
+    out += "]}";
+  }
+  out += "]}";
+}
+
 }  // namespace
 
 std::string Csv(const Drawing& drawing) {
@@ -147,6 +214,8 @@ std::string Csv(const Drawing& drawing) {
       }
     }
   }
+  if (drawing.calendar)
+    AppendCalendarRows(out, *drawing.calendar);
   return out;
 }
 
@@ -156,7 +225,10 @@ std::string Json(const Drawing& drawing, std::string_view made_at) {
     out += i > 0 ? ",\n" : "\n";
     AppendJsonSource(out, drawing.sources[i]);
   }
-  out += "],\n\"not_drawn\":[";
+  out += "]";
+  if (drawing.calendar)
+    AppendJsonCalendar(out, *drawing.calendar);
+  out += ",\n\"not_drawn\":[";
   for (size_t i = 0; i < drawing.not_drawn.size(); ++i) {
     out += i > 0 ? ",\n" : "\n";
     out += "{\"file\":" + JsonString(drawing.not_drawn[i].file) +

@@ -194,6 +194,79 @@ TEST_F(GridmapTest, CsvAndJsonHoldEveryCellOfTheHistories) {
   }
 }
 
+// A log of some megabytes across a new year, so that it is counted in parts, with
+// damaged lines of the sample and some of its own: dates that are none, an hour that is
+// none, a refused forward, and an unfinished last line that is not counted yet.
+std::string CalendarLog(const fs::path& dir) {
+  testkit::RunResult made = testkit::Run(
+      {.program = "samplelog",
+       .args = {"--seed", "11", "--days", "45", "--start", "2026-12-10", "--per-day", "2500", "-"},
+       .cwd = dir});
+  EXPECT_EQ(made.exit_code, 0) << made.err;
+  return made.out +
+         testkit::DosText({
+             "Thu Feb 30 10:00:00 2027 BBS QX1AA",
+             "Mon Jan  4 1x:00:00 2027 BBS QX1AB",
+             "Mon Jan  4 10:00:00 202 BBS QX1AB",
+             "Mon Foo  4 10:00:00 2027 MSGFWD QX1AC 1 2 3 4 5 T 1 x",
+             "Mon Jan  4 10:00:00 2027 MSGFWD QX1AC 1 2 3 4 5 T 1 (REJ)",
+         }) +
+         "Mon Jan  4 10:00:00 2027 BBS QX1AD";
+}
+
+TEST_F(GridmapTest, TheLogCalendarHoldsWhatAnIndependentCountOfTheLogFinds) {
+  const fs::path log = scratch_ / "msys.log";
+  testkit::WriteFile(log, CalendarLog(scratch_.path()));
+  const fs::path page = scratch_ / "page.html";
+  const fs::path json = scratch_ / "calendar.json";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--log", "msys.log", "-o", page.string()},
+        std::vector<std::string>{"--format", "json", "--log", "msys.log", "-o", json.string()}}) {
+    testkit::RunResult result = Gridmap(args, scratch_.path());
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+  }
+  testkit::RunResult check = testkit::Run(
+      {.program = "/usr/bin/env",
+       .args = {"python3", testkit::SourcePath("gridmap/tests/calendar_check.py").string(),
+                log.string(), json.string(), page.string()}});
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+
+  // Through a pipe the log is read line by line, to the same numbers.
+  testkit::RunSpec piped{.program = "gridmap",
+                         .args = {"--format", "json", "--log", "/dev/stdin"},
+                         .cwd = scratch_.path(),
+                         .input = testkit::ReadFile(log)};
+  testkit::RunResult result = testkit::Run(piped);
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const std::string stored = testkit::ReadFile(json);
+  const auto kinds = [](const std::string& text) { return text.substr(text.find("\"kinds\"")); };
+  EXPECT_EQ(kinds(result.out), kinds(stored));
+
+  // On the terminal: every kind's calendar and grid, within 80 columns.
+  result = Gridmap({"--term", "--log", "msys.log"}, scratch_.path());
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  for (const char* title : {"Connects by date", "Traffic forwarded (NTS) by date",
+                            "Bulletins forwarded by weekday and hour", "2026 Dec", "2027 Jan"})
+    EXPECT_NE(result.out.find(title), std::string::npos) << title;
+  EXPECT_NE(result.out.find("; 3 without a usable date"), std::string::npos) << "the connects";
+  for (const std::string& line : result.OutLines()) EXPECT_LE(line.size(), 80u) << line;
+}
+
+TEST_F(GridmapTest, ALogThatCannotBeReadIsRefusedAndNothingIsWritten) {
+  const fs::path page = scratch_ / "page.html";
+  testkit::WriteFile(page, "the page of yesterday");
+  for (const char* log : {"missing.log", "."}) {
+    testkit::RunResult result = Gridmap({"--log", log, "-o", page.string()}, scratch_.path());
+    EXPECT_EQ(result.exit_code, 2) << log;
+    EXPECT_EQ(result.err.rfind(std::string("gridmap: ") + log + ": ", 0), 0u) << result.err;
+    EXPECT_EQ(testkit::ReadFile(page), "the page of yesterday");
+  }
+  testkit::RunResult result = Gridmap({"--log", "page.html", "-o", "page.html"}, scratch_.path());
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_NE(result.err.find("is one of the files read"), std::string::npos) << result.err;
+}
+
 TEST_F(GridmapTest, ShowsEveryStationWithItsRankedHours) {
   testkit::RunResult result = Gridmap({"mconhist.qvx"});
   ASSERT_EQ(result.exit_code, 0) << result.err;
@@ -468,6 +541,7 @@ TEST_F(GridmapTest, CommandLineMistakesAndNothingToDraw) {
       {{"--term", "--format", "csv"}, "takes no --format"},
       {{"--format", "xml"}, "--format takes csv, json or html"},
       {{"--format"}, "--format takes csv, json or html"},
+      {{"--log"}, "--log needs the name of the log"},
       {{}, "nothing to draw"},  // in an empty directory with an empty DOS_ROOT
   };
   for (const Case& c : cases) {
