@@ -17,6 +17,11 @@ const common::KeywordPattern kForwardEvent = common::PatternOf(common::kMsgFwd);
 
 // The kind of calendar a line counts in, or kCalendarKinds for a line it passes over.
 CalendarKind KindOfLine(std::string_view line) {
+  // An event's keyword begins in column 26: most lines of a log (messages in, read,
+  // killed, disconnects) are passed over on that one byte.
+  constexpr size_t kKeywordIndex = 25;
+  if (line.size() <= kKeywordIndex || (line[kKeywordIndex] != 'B' && line[kKeywordIndex] != 'M'))
+    return kCalendarKinds;
   if (common::IsEvent(line, kConnectEvent))
     return kConnects;
   if (!common::IsEvent(line, kForwardEvent))
