@@ -109,7 +109,7 @@ std::string MadeAt() {
 
 void WriteOutput(const std::optional<std::string>& name, const std::string& text) {
   if (!name) {
-    platform::Console().Write(text);
+    platform::Console().WriteBytes(text);
     return;
   }
   platform::ReplacementFile file(*name);

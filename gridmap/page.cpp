@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <type_traits>
 
 #include "common/log_line.h"
 #include "gridmap/calendar_layout.h"
@@ -108,24 +110,45 @@ h2{break-after:avoid}
 }
 )";
 
-void AppendNumber(std::string& out, Count number) {
-  out += std::to_string(number);
+// Appends pieces of text and whole numbers in turn. A page holds some thousands of
+// cells: building each of them from temporary strings would cost more than the rest of
+// the run.
+void AppendPiece(std::string& out, std::string_view text) {
+  out.append(text);
 }
 
-std::string HourSpan(int hour) {
-  std::string hh = (hour < 10 ? "0" : "") + std::to_string(hour);
-  return hh + ":00-" + hh + ":59";
+template <typename Number>
+requires std::is_integral_v<Number>
+void AppendPiece(std::string& out, Number number) {
+  char digits[24];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+  out.append(digits, end.ptr);
+}
+
+template <typename... Pieces>
+void Put(std::string& out, const Pieces&... pieces) {
+  (AppendPiece(out, pieces), ...);
+}
+
+// "09:00-09:59"
+std::string_view HourSpan(int hour) {
+  static const std::array<std::string, kHours> kSpans = [] {
+    std::array<std::string, kHours> spans;
+    for (int h = 0; h < kHours; ++h) {
+      const std::string hh = (h < 10 ? "0" : "") + std::to_string(h);
+      spans[static_cast<size_t>(h)] = hh + ":00-" + hh + ":59";
+    }
+    return spans;
+  }();
+  return kSpans[static_cast<size_t>(hour)];
 }
 
 void AppendText(std::string& out, int x, int y, std::string_view anchor, std::string_view text,
                 std::string_view extra = {}) {
-  out += "<text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" text-anchor=\"" +
-         std::string(anchor) + "\"";
+  Put(out, "<text x=\"", x, "\" y=\"", y, "\" text-anchor=\"", anchor, "\"");
   if (!extra.empty())
-    out += " " + std::string(extra);
-  out += ">";
-  out += text;
-  out += "</text>";
+    Put(out, " ", extra);
+  Put(out, ">", text, "</text>");
 }
 
 // One row of a grid as drawn: its label, the attribute and the words that name it in
@@ -150,17 +173,10 @@ struct HourRows {
 void AppendCell(std::string& out, const HourRow& row, int y, int hour, Count largest) {
   const Count count = (*row.cells)[hour];
   const bool at_least = row.at_least && (*row.at_least)[hour];
-  out += "<rect x=\"" + std::to_string(kLabelWidth + hour * kCellWidth) + "\" y=\"" +
-         std::to_string(y) + "\" width=\"23\" height=\"" + std::to_string(kCellHeight - 1) +
-         "\" class=\"c" + std::to_string(Level(count, largest)) + "\" " + row.attribute +
-         " data-hour=\"" + std::to_string(hour) + "\"";
-  out += at_least ? " data-count-min=\"" : " data-count=\"";
-  AppendNumber(out, count);
-  out += "\"><title>" + row.name + ", " + HourSpan(hour) + ": ";
-  AppendNumber(out, count);
-  if (at_least)
-    out += " or more";
-  out += "</title></rect>\n";
+  Put(out, "<rect x=\"", kLabelWidth + hour * kCellWidth, "\" y=\"", y, "\" width=\"23\" height=\"",
+      kCellHeight - 1, "\" class=\"c", Level(count, largest), "\" ", row.attribute, " data-hour=\"",
+      hour, at_least ? "\" data-count-min=\"" : "\" data-count=\"", count, "\"><title>", row.name,
+      ", ", HourSpan(hour), ": ", count, at_least ? " or more" : "", "</title></rect>\n");
 }
 
 // The column totals go on one line where the widest of them fits its cell; otherwise
@@ -258,8 +274,9 @@ std::string BusiestCell(const Grid& grid) {
       }
     }
   }
-  std::string text = "busiest: day " + std::to_string(best_day) + ", " + HourSpan(best_hour) +
-                     " (" + std::to_string(grid.cells[best_day][best_hour]);
+  std::string text = "busiest: day " + std::to_string(best_day) + ", " +
+                     std::string(HourSpan(best_hour)) + " (" +
+                     std::to_string(grid.cells[best_day][best_hour]);
   if (grid.at_least[best_day][best_hour])
     text += " or more";
   return text + ")";
@@ -427,14 +444,13 @@ void AppendStrip(std::string& out, const Station& station) {
     const Count count = station.hours[hour];
     const int level = Level(count, largest);
     const int x = hour * kStripCellWidth;
-    out += "<rect x=\"" + std::to_string(x) + "\" y=\"1\" width=\"9\" height=\"14\" class=\"c" +
-           std::to_string(level) + "\" data-hour=\"" + std::to_string(hour) + "\" data-count=\"" +
-           std::to_string(count) + "\"";
+    Put(out, "<rect x=\"", x, "\" y=\"1\" width=\"9\" height=\"14\" class=\"c", level,
+        "\" data-hour=\"", hour, "\" data-count=\"", count, "\"");
     if (rank[hour] > 0)
-      out += " data-rank=\"" + std::to_string(rank[hour]) + "\"";
-    out += "><title>" + HourSpan(hour) + ": " + std::to_string(count);
+      Put(out, " data-rank=\"", rank[hour], "\"");
+    Put(out, "><title>", HourSpan(hour), ": ", count);
     if (rank[hour] > 0)
-      out += ", likely hour " + std::to_string(rank[hour]);
+      Put(out, ", likely hour ", rank[hour]);
     out += "</title></rect>";
     if (rank[hour] > 0) {
       AppendText(out, x + 5, 11, "middle", std::to_string(rank[hour]),
@@ -444,7 +460,8 @@ void AppendStrip(std::string& out, const Station& station) {
   }
   // The phone shows each station as a card of its own, away from the table's heading:
   // the strip carries its hour labels below it, shown there only.
-  out += StripHourLabels(kStripHeight + 8, "class=\"hours\"");
+  static const std::string kCardHours = StripHourLabels(kStripHeight + 8, "class=\"hours\"");
+  out += kCardHours;
   out += "</svg>";
 }
 
@@ -472,11 +489,11 @@ void AppendStations(std::string& out, const Connects& connects) {
   AppendStripHeading(out);
   out += "</th></tr></thead>\n<tbody>\n";
   for (const Station& station : connects.stations) {
-    out +=
-        "<tr><th scope=\"row\"><code class=\"call\">" + XmlText(station.call_sign) + "</code></th>";
+    Put(out, "<tr><th scope=\"row\"><code class=\"call\">", XmlText(station.call_sign),
+        "</code></th>");
     for (size_t day = 0; day < common::kWeekDays; ++day) {
-      out += "<td class=\"wd\" data-label=\"" + std::string(kWeekdayNames[day], 3) + "\">" +
-             std::to_string(station.weekdays[day]) + "</td>";
+      Put(out, "<td class=\"wd\" data-label=\"", std::string_view(kWeekdayNames[day], 3), "\">",
+          station.weekdays[day], "</td>");
     }
     out += "<td class=\"strip\">";
     AppendStrip(out, station);

@@ -21,6 +21,9 @@ class ConsoleStream {
 
   void Write(std::string_view text);
   void Line(std::string_view text = {});
+  // Bytes that are the content of a file (a page, a table for another program) rather
+  // than text for a reader: written as they are, whatever the locale.
+  void WriteBytes(std::string_view bytes) { WriteRaw(bytes); }
   // Writes out what is buffered; false when the write failed (a full disk, a closed pipe).
   bool Flush();
   bool IsTerminal() const { return is_terminal_; }

@@ -359,6 +359,29 @@ TEST_F(GridmapTest, ACallSignOfFalseUtf8KeepsThePageWellFormed) {
   }
 }
 
+// The page and the numbers are files, not console text: on standard output they are the
+// bytes that -o writes, also where the locale cannot show a code-page-437 call sign.
+TEST_F(GridmapTest, StandardOutputGetsTheBytesOfTheFileWhateverTheLocale) {
+  testkit::WriteFile(scratch_ / "mconhist.qvx", CraftedConnectHistory("Q\xb0"
+                                                                      "0PQ"));
+  const auto without_made_line = [](const std::string& text) {
+    const size_t made = text.find("made");
+    return text.substr(0, made) + text.substr(text.find('\n', made));
+  };
+  for (const char* format : {"html", "json"}) {
+    const fs::path file = scratch_ / "out";
+    EXPECT_EQ(Gridmap({"--format", format, "-o", file.string(), "mconhist.qvx"}, scratch_.path())
+                  .exit_code,
+              0);
+    testkit::RunSpec run_spec{
+        .program = "gridmap", .args = {"--format", format, "mconhist.qvx"}, .cwd = scratch_.path()};
+    run_spec.env = {{"LC_ALL", "C"}};
+    testkit::RunResult result = testkit::Run(run_spec);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(without_made_line(result.out), without_made_line(testkit::ReadFile(file))) << format;
+  }
+}
+
 // A table as full as conhist keeps it: 99 stations, every count wide.
 std::string FullConnectHistory() {
   std::vector<std::string> lines = {"Tue Mar 31 23:59:59 2026", "100"};
