@@ -26,7 +26,7 @@ constexpr int kCellWidth = 24;
 constexpr int kCellHeight = 20;
 constexpr int kCellsRight = kLabelWidth + kHours * kCellWidth;
 constexpr int kGridWidth = kCellsRight + 62;
-constexpr int kTotalsHeight = 50;  // room for two staggered lines of the phone's labels
+constexpr int kTotalsHeight = 54;  // room for two staggered lines of the phone's labels
 // The width of a digit of the grid's labels (9 units high) with some room to spare.
 constexpr int kDigitWidth = 5;
 
@@ -84,9 +84,9 @@ h1{font-size:1.3em}
 .stations td.strip{grid-column:1/-1;width:auto;min-width:0;padding-bottom:16px}
 .stations svg.strip{overflow:visible}
 .strip .hours{display:inline}
-svg.grid text{font-size:20px}
+svg.grid text{font-size:21px}
 svg.grid text.hour.odd,svg.grid text.dim.corner{display:none}
-svg.grid :is(.column-total[data-hour="0"],.column-total[data-hour="2"],.column-total[data-hour="4"],.column-total[data-hour="6"],.column-total[data-hour="8"],.column-total[data-hour="10"],.column-total[data-hour="12"],.column-total[data-hour="14"],.column-total[data-hour="16"],.column-total[data-hour="18"],.column-total[data-hour="20"],.column-total[data-hour="22"]){transform:translateY(22px)}
+svg.grid :is(.column-total[data-hour="0"],.column-total[data-hour="2"],.column-total[data-hour="4"],.column-total[data-hour="6"],.column-total[data-hour="8"],.column-total[data-hour="10"],.column-total[data-hour="12"],.column-total[data-hour="14"],.column-total[data-hour="16"],.column-total[data-hour="18"],.column-total[data-hour="20"],.column-total[data-hour="22"]){transform:translateY(25px)}
 }
 @media screen and (prefers-color-scheme:dark){
 body{color:#e6e6e6;background:#121212}
