@@ -26,6 +26,13 @@ std::vector<CalendarPeriod> CalendarPeriods(const LogCalendar& calendar, Calenda
     }
     const std::int32_t begin = std::max(first, DayNumber(start));
     const std::int32_t end = std::min(last, DayNumber(next) - 1);
+    // A period without a dated line is left out: a damaged stamp years away from the
+    // rest adds its own day, not the years between.
+    const auto first_in_period = calendar.days.lower_bound(begin);
+    if (first_in_period == calendar.days.end() || first_in_period->first > end) {
+      start = next;
+      continue;
+    }
     CalendarPeriod period{start.year, start.month, 0, {}};
     // Columns from the Sunday on or before the period's first day in the log.
     const std::int32_t sunday = begin - WeekdayOfDay(begin);

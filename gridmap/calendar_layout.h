@@ -36,8 +36,9 @@ struct CalendarPeriod {
 };
 
 // The periods of `months` months (12 or 6) that hold days from the log's first date to
-// its last, the same for every kind, so that the calendars of the kinds line up. Empty
-// for a log without a dated line.
+// its last, the same for every kind, so that the calendars of the kinds line up; a
+// period without a dated line of any kind is left out. Empty for a log without a dated
+// line.
 std::vector<CalendarPeriod> CalendarPeriods(const LogCalendar& calendar, CalendarKind kind,
                                             int months);
 

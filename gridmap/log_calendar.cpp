@@ -51,8 +51,14 @@ int DaysInMonth(int year, int month) {
   return month == 2 && IsLeapYear(year) ? 29 : kDays[static_cast<size_t>(month - 1)];
 }
 
+// The years a DOS clock can tell, and so the BBS stamp: a year outside them is a damaged
+// line, which would otherwise stretch the calendar over centuries.
+constexpr int kFirstYear = 1980;
+constexpr int kLastYear = 2107;
+
 // The date of a time stamp ("Tue Mar  3 09:12:44 2026"): a month name, a day that the
-// month has and a year of four digits after a blank; nullopt for anything else.
+// month has and a year of four digits after a blank that a DOS clock can tell; nullopt
+// for anything else.
 std::optional<Date> DateOfLine(std::string_view line) {
   if (line.size() < common::kStampWidth || line[19] != ' ')
     return std::nullopt;
@@ -62,6 +68,8 @@ std::optional<Date> DateOfLine(std::string_view line) {
       return std::nullopt;
     date.year = date.year * 10 + (line[i] - '0');
   }
+  if (date.year < kFirstYear || date.year > kLastYear)
+    return std::nullopt;
   date.month = common::MonthOfLine(line);
   if (date.month == 0 || !IsDigit(line[9]) || !(IsDigit(line[8]) || line[8] == ' '))
     return std::nullopt;

@@ -133,19 +133,16 @@ void AppendJsonSource(std::string& out, const Source& source) {
   out += "}";
 }
 
-// Every day from the log's first date to its last, its count of the kind: the cells the
-// page draws.
+// The days that the page draws, in order, with their counts of the kind.
 template <typename DayFn>
 void ForEachLogDay(const LogCalendar& calendar, CalendarKind kind, DayFn&& day_count) {
-  if (calendar.days.empty())
-    return;
-  auto next = calendar.days.begin();
-  for (std::int32_t day = calendar.days.begin()->first; day <= calendar.days.rbegin()->first;
-       ++day) {
-    Count count = 0;
-    if (next->first == day)
-      count = (next++)->second[kind];
-    day_count(day, count);
+  for (const CalendarPeriod& period : CalendarPeriods(calendar, kind, 6)) {
+    for (const auto& week : period.cells) {
+      for (const CalendarCell& cell : week) {
+        if (cell.in_log)
+          day_count(cell.day, cell.count);
+      }
+    }
   }
 }
 

@@ -65,6 +65,8 @@ def date_and_hour(line):
     if not line[12].isdigit() or not (line[11].isdigit() or line[11] == " "):
         return None
     hour = int(line[11:13])
+    if not 1980 <= int(line[20:24]) <= 2107:  # the years of a DOS clock
+        return None
     try:
         date = datetime.date(int(line[20:24]), MONTHS.index(line[4:7]) + 1, int(line[8:10]))
     except ValueError:
@@ -91,7 +93,10 @@ def main():
         weekday_hours[kind][(date.weekday() + 1) % 7][hour] += 1
         first = date if first is None or date < first else first
         last = date if last is None or date > last else last
+    # The days drawn: those from the first date to the last in a half year with a line.
+    halves = {(d.year, (d.month - 1) // 6) for kind_days in days for d in kind_days}
     span = [first + datetime.timedelta(n) for n in range((last - first).days + 1)]
+    span = [d for d in span if (d.year, (d.month - 1) // 6) in halves]
 
     problems = []
 

@@ -195,8 +195,9 @@ TEST_F(GridmapTest, CsvAndJsonHoldEveryCellOfTheHistories) {
 }
 
 // A log of some megabytes across a new year, so that it is counted in parts, with
-// damaged lines of the sample and some of its own: dates that are none, an hour that is
-// none, a refused forward, and an unfinished last line that is not counted yet.
+// damaged lines of the sample and some of its own: dates that are none (a year no DOS
+// clock tells among them), an hour that is none, a refused forward, a stamp decades
+// ahead of the rest, and an unfinished last line that is not counted yet.
 std::string CalendarLog(const fs::path& dir) {
   testkit::RunResult made = testkit::Run(
       {.program = "samplelog",
@@ -210,6 +211,8 @@ std::string CalendarLog(const fs::path& dir) {
              "Mon Jan  4 10:00:00 202 BBS QX1AB",
              "Mon Foo  4 10:00:00 2027 MSGFWD QX1AC 1 2 3 4 5 T 1 x",
              "Mon Jan  4 10:00:00 2027 MSGFWD QX1AC 1 2 3 4 5 T 1 (REJ)",
+             "Sun Jan  4 10:00:00 2108 BBS QX1AE",
+             "Fri Jan  4 10:00:00 2104 BBS QX1AE",
          }) +
          "Mon Jan  4 10:00:00 2027 BBS QX1AD";
 }
@@ -249,7 +252,9 @@ TEST_F(GridmapTest, TheLogCalendarHoldsWhatAnIndependentCountOfTheLogFinds) {
   for (const char* title : {"Connects by date", "Traffic forwarded (NTS) by date",
                             "Bulletins forwarded by weekday and hour", "2026 Dec", "2027 Jan"})
     EXPECT_NE(result.out.find(title), std::string::npos) << title;
-  EXPECT_NE(result.out.find("; 3 without a usable date"), std::string::npos) << "the connects";
+  EXPECT_NE(result.out.find("; 4 without a usable date"), std::string::npos) << "the connects";
+  EXPECT_EQ(result.out.find("2028"), std::string::npos) << "the years between are left out";
+  EXPECT_NE(result.out.find("2104 Jan"), std::string::npos);
   for (const std::string& line : result.OutLines()) EXPECT_LE(line.size(), 80u) << line;
 }
 
