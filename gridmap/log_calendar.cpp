@@ -18,9 +18,13 @@ const common::KeywordPattern kForwardEvent = common::PatternOf(common::kMsgFwd);
 // The kind of calendar a line counts in, or kCalendarKinds for a line it passes over.
 CalendarKind KindOfLine(std::string_view line) {
   // An event's keyword begins in column 26: most lines of a log (messages in, read,
-  // killed, disconnects) are passed over on that one byte.
+  // killed, disconnects) are passed over on its first or fourth letter ("BBS", "MSGFWD").
   constexpr size_t kKeywordIndex = 25;
-  if (line.size() <= kKeywordIndex || (line[kKeywordIndex] != 'B' && line[kKeywordIndex] != 'M'))
+  if (line.size() < kKeywordIndex + 4)
+    return kCalendarKinds;
+  const char first = line[kKeywordIndex];
+  const char fourth = line[kKeywordIndex + 3];
+  if (!(first == 'B' && line[kKeywordIndex + 1] == 'B') && !(first == 'M' && fourth == 'F'))
     return kCalendarKinds;
   if (common::IsEvent(line, kConnectEvent))
     return kConnects;
