@@ -58,6 +58,17 @@ std::string JsonArray(const Numbers& numbers) {
   return out + "]";
 }
 
+// The items as the elements of a JSON list, one to a line.
+template <typename Items, typename AppendItem>
+void AppendJsonList(std::string& out, const Items& items, AppendItem&& append_item) {
+  out += "[";
+  for (size_t i = 0; i < items.size(); ++i) {
+    out += i > 0 ? ",\n" : "\n";
+    append_item(items[i]);
+  }
+  out += "]";
+}
+
 std::string KindKey(Kind kind) {
   switch (kind) {
     case Kind::kForwardingHistory:
@@ -111,23 +122,16 @@ void AppendJsonConnects(std::string& out, const Connects& connects) {
     out += "\"" + std::string(kWeekdayNames[day]) +
            "\":" + std::to_string(connects.weekday_totals[day]);
   }
-  out += "},\n\"stations\":[";
-  for (size_t i = 0; i < connects.stations.size(); ++i) {
-    out += i > 0 ? ",\n" : "\n";
-    AppendJsonStation(out, connects.stations[i]);
-  }
-  out += "]";
+  out += "},\n\"stations\":";
+  AppendJsonList(out, connects.stations,
+                 [&](const Station& station) { AppendJsonStation(out, station); });
 }
 
 void AppendJsonSource(std::string& out, const Source& source) {
   out += "{\"file\":" + JsonString(source.name) + ",\"kind\":\"" + KindKey(source.kind) + "\",";
   out += source.kind == Kind::kKwbReport ? "\"range\":" : "\"stamp\":";
-  out += JsonString(source.detail) + ",\n\"grids\":[";
-  for (size_t i = 0; i < source.grids.size(); ++i) {
-    out += i > 0 ? ",\n" : "\n";
-    AppendJsonGrid(out, source.grids[i]);
-  }
-  out += "]";
+  out += JsonString(source.detail) + ",\n\"grids\":";
+  AppendJsonList(out, source.grids, [&](const Grid& grid) { AppendJsonGrid(out, grid); });
   if (source.connects)
     AppendJsonConnects(out, *source.connects);
   out += "}";
@@ -217,21 +221,16 @@ std::string Csv(const Drawing& drawing) {
 }
 
 std::string Json(const Drawing& drawing, std::string_view made_at) {
-  std::string out = "{\"made\":" + JsonString(made_at) + ",\n\"sources\":[";
-  for (size_t i = 0; i < drawing.sources.size(); ++i) {
-    out += i > 0 ? ",\n" : "\n";
-    AppendJsonSource(out, drawing.sources[i]);
-  }
-  out += "]";
+  std::string out = "{\"made\":" + JsonString(made_at) + ",\n\"sources\":";
+  AppendJsonList(out, drawing.sources,
+                 [&](const Source& source) { AppendJsonSource(out, source); });
   if (drawing.calendar)
     AppendJsonCalendar(out, *drawing.calendar);
-  out += ",\n\"not_drawn\":[";
-  for (size_t i = 0; i < drawing.not_drawn.size(); ++i) {
-    out += i > 0 ? ",\n" : "\n";
-    out += "{\"file\":" + JsonString(drawing.not_drawn[i].file) +
-           ",\"reason\":" + JsonString(drawing.not_drawn[i].reason) + "}";
-  }
-  return out + "]}\n";
+  out += ",\n\"not_drawn\":";
+  AppendJsonList(out, drawing.not_drawn, [&](const BadInput& bad) {
+    out += "{\"file\":" + JsonString(bad.file) + ",\"reason\":" + JsonString(bad.reason) + "}";
+  });
+  return out + "}\n";
 }
 
 }  // namespace gridmap
