@@ -115,7 +115,7 @@ class RunLog {
     if (!bytes.empty())
       ends_in_newline_ = bytes.back() == '\n';
     if (verbose_)
-      platform::Console().WriteAsItIs(bytes);
+      platform::Console().WriteBytes(bytes);
   }
   // The next record starts on a line of its own, whatever the output ended with.
   void EndOutput() {

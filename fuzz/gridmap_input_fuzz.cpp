@@ -28,10 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   } catch (const platform::RunTimeError& error) {
     fuzz::Fail("run-time error " + std::to_string(error.number) + " at " + error.place);
   }
-  const std::string page = gridmap::Page({source}, "2026-03-22 06:30");
+  const std::string page =
+      gridmap::Page(gridmap::Drawing{{source}, {}, std::nullopt}, "2026-03-22 06:30");
   fuzz::Check(platform::IsValidUtf8(page), "the page is not UTF-8");
   fuzz::Check(page.find("<script") == std::string::npos, "markup from the file in the page");
-  for (const std::string& line : gridmap::TerminalLines({source}, false)) {
+  for (const std::string& line :
+       gridmap::TerminalLines(gridmap::Drawing{{source}, {}, std::nullopt}, false)) {
     fuzz::Check(line.find('\x1b') == std::string::npos, "an escape in the plain view");
   }
   return 0;

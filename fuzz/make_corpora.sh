@@ -31,7 +31,8 @@ plain='0'
 across=$'\xa0'
 
 targets=(base95 decode combine log_line kqtr_history conhist_history kwb_lines message_header
-  control_file stored_message gridmap_input check_inputs)
+  control_file stored_message gridmap_input check_inputs
+  gridmap_calendar)
 for target in "${targets[@]}"; do
   mkdir -p "$out/$target"
   if [ -d "$here/seeds/$target" ]; then cp "$here/seeds/$target"/* "$out/$target/"; fi
@@ -52,6 +53,7 @@ for n in 1 2 3 4; do
   { printf '%s' "$across"; cat "$log"; } >"$out/check_inputs/across$n"
   { printf 'Dec 30\nJan 01\nQK1\x07\n'; cat "$log"; } >"$out/kwb_lines/log$n"
   { printf 'Jun 01\nJun 01\nMSGFWD\n\x01\n'; cat "$log"; } >"$out/kwb_lines/bull$n"
+  { printf '%s' "$plain"; cat "$log"; } >"$out/gridmap_calendar/log$n"
 done
 
 # --- histories: what kqtr and conhist write after one run, alone and with a later log.

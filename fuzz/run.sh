@@ -24,7 +24,8 @@ jobs=${FUZZ_JOBS:-8}
 [ "$jobs" -gt 8 ] && jobs=8
 
 all_targets=(base95 decode combine log_line kqtr_history conhist_history kwb_lines message_header
-  control_file stored_message gridmap_input check_inputs)
+  control_file stored_message gridmap_input check_inputs
+  gridmap_calendar)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all_targets[@]}")
 
@@ -32,11 +33,13 @@ targets=("$@")
 declare -A max_len=(
   [base95]=4096 [decode]=16384 [combine]=16384 [log_line]=16384 [kqtr_history]=20000
   [conhist_history]=24000 [kwb_lines]=8192 [message_header]=1024 [control_file]=8192
-  [stored_message]=16384 [gridmap_input]=20000 [check_inputs]=16384)
+  [stored_message]=16384 [gridmap_input]=20000 [check_inputs]=16384
+  [gridmap_calendar]=16384)
 declare -A dict=(
   [base95]="" [decode]=codec [combine]=codec [log_line]=log [kqtr_history]=log
   [conhist_history]=log [kwb_lines]=log [message_header]=messages [control_file]=messages
-  [stored_message]=messages [gridmap_input]=log [check_inputs]=log)
+  [stored_message]=messages [gridmap_input]=log [check_inputs]=log
+  [gridmap_calendar]=log)
 
 echo "== build the fuzz targets in $build"
 command -v "${CXX:-clang++}" >/dev/null ||

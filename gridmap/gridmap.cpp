@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
 #include "gridmap/inputs.h"
+#include "gridmap/log_calendar.h"
+#include "gridmap/numbers.h"
 #include "gridmap/page.h"
 #include "gridmap/terminal.h"
 #include "platform/clock.h"
@@ -16,11 +19,25 @@
 namespace gridmap {
 namespace {
 
+enum class Format { kPage, kCsv, kJson };
+
 struct CommandLine {
-  std::optional<std::string> page;  // -o PAGE; standard output without it
+  std::optional<std::string> output;  // -o FILE; standard output without it
   bool terminal = false;
+  std::optional<Format> format;
+  std::optional<std::string> log;  // --log FILE
   std::vector<std::string> files;
 };
+
+std::optional<Format> FormatNamed(std::string_view name) {
+  if (name == "html")
+    return Format::kPage;
+  if (name == "csv")
+    return Format::kCsv;
+  if (name == "json")
+    return Format::kJson;
+  return std::nullopt;
+}
 
 platform::ConsoleStream& Errors() {
   static platform::ConsoleStream errors(2);
@@ -44,7 +61,20 @@ std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args
     } else if (options && arg == "-o") {
       if (i + 1 == args.size())
         return "-o needs the name of the page";
-      command.page = args[++i];
+      command.output = args[++i];
+    } else if (options && (arg == "--format" || arg.starts_with("--format="))) {
+      std::string name;
+      if (arg != "--format")
+        name = arg.substr(std::string_view("--format=").size());
+      else if (i + 1 < args.size())
+        name = args[++i];
+      command.format = FormatNamed(name);
+      if (!command.format)
+        return "--format takes csv, json or html";
+    } else if (options && arg == "--log") {
+      if (i + 1 == args.size())
+        return "--log needs the name of the log";
+      command.log = args[++i];
     } else if (options && arg == "--term") {
       command.terminal = true;
     } else if (options && arg.size() > 1 && arg[0] == '-') {
@@ -53,8 +83,10 @@ std::optional<std::string> ParseCommandLine(const std::vector<std::string>& args
       command.files.push_back(arg);
     }
   }
-  if (command.terminal && command.page)
+  if (command.terminal && command.output)
     return "--term writes to the terminal; it takes no -o";
+  if (command.terminal && command.format)
+    return "--term shows the grids; it takes no --format";
   return std::nullopt;
 }
 
@@ -75,14 +107,70 @@ std::string MadeAt() {
   return text;
 }
 
-void WritePage(const std::optional<std::string>& page_name, const std::string& page) {
-  if (!page_name) {
-    platform::Console().Write(page);
+void WriteOutput(const std::optional<std::string>& name, const std::string& text) {
+  if (!name) {
+    platform::Console().WriteBytes(text);
     return;
   }
-  platform::ReplacementFile file(*page_name);
-  file.Write(page);
+  platform::ReplacementFile file(*name);
+  file.Write(text);
   file.Commit();
+}
+
+std::string Output(Format format, const Drawing& drawing) {
+  switch (format) {
+    case Format::kCsv:
+      return Csv(drawing);
+    case Format::kJson:
+      return Json(drawing, MadeAt());
+    case Format::kPage:
+      break;
+  }
+  return Page(drawing, MadeAt());
+}
+
+// A named file that cannot be drawn ends the run: each bad one is named, and nothing is
+// written.
+std::optional<Drawing> ReadNamedFiles(const std::vector<std::string>& names) {
+  Drawing drawing;
+  bool refused = false;
+  for (const std::string& name : names) {
+    try {
+      drawing.sources.push_back(ReadInput(name));
+    } catch (const BadInput& bad) {
+      Refuse(bad.file + ": " + bad.reason);
+      refused = true;
+    }
+  }
+  if (refused)
+    return std::nullopt;
+  return drawing;
+}
+
+// The default inputs are those a station may have: one that is missing or cannot be
+// drawn is passed over, named here and on the page, and the others are drawn. The
+// Linux file looked for tells a sysop whose DOS_ROOT is wrong where the program looked.
+std::optional<Drawing> ReadDefaultInputs() {
+  Drawing drawing;
+  size_t missing = 0;
+  for (const std::string& name : DefaultInputs()) {
+    try {
+      if (IsMissing(name)) {
+        ++missing;
+        const std::optional<std::filesystem::path> host = platform::HostPath(name);
+        throw BadInput{name, "not found" + (host ? " (" + host->string() + ")" : std::string())};
+      }
+      drawing.sources.push_back(ReadInput(name));
+    } catch (const BadInput& bad) {
+      Refuse(bad.file + ": " + bad.reason + "; not drawn");
+      drawing.not_drawn.push_back(bad);
+    }
+  }
+  if (missing == DefaultInputs().size())
+    Refuse("nothing to draw: no \\msys\\kqtrhist.qvx, \\msys\\mconhist.qvx or kwb.dat");
+  if (drawing.sources.empty())
+    return std::nullopt;
+  return drawing;
 }
 
 }  // namespace
@@ -91,40 +179,40 @@ int Run(const std::vector<std::string>& args) {
   CommandLine command;
   if (std::optional<std::string> complaint = ParseCommandLine(args, command))
     return Refuse(*complaint);
-  if (command.files.empty()) {
-    command.files = DefaultInputs();
-    if (command.files.empty())
-      return Refuse("nothing to draw: no \\msys\\kqtrhist.qvx, \\msys\\mconhist.qvx or kwb.dat");
-  }
 
-  // Every file is read before anything is written, and each bad one is named.
-  std::vector<Source> sources;
-  bool refused = false;
-  for (const std::string& name : command.files) {
+  // Every file is read before anything is written. With a log and no FILE the log's
+  // calendar is all there is to draw.
+  std::optional<Drawing> read =
+      command.files.empty() && !command.log ? ReadDefaultInputs() : ReadNamedFiles(command.files);
+  if (!read)
+    return kBadInputExit;
+  Drawing& drawing = *read;
+  if (command.log) {
     try {
-      sources.push_back(ReadInput(name));
+      drawing.calendar = ReadLogCalendar(*command.log);
     } catch (const BadInput& bad) {
-      Refuse(bad.file + ": " + bad.reason);
-      refused = true;
+      return Refuse(bad.file + ": " + bad.reason);
     }
   }
-  if (refused)
-    return kBadInputExit;
 
-  if (command.page) {
-    for (const std::string& name : command.files) {
+  if (command.output) {
+    std::vector<std::string> read_files =
+        command.files.empty() && !command.log ? DefaultInputs() : command.files;
+    if (command.log)
+      read_files.push_back(*command.log);
+    for (const std::string& name : read_files) {
       // Replacing a history with its own page would lose the counts.
-      if (platform::SameFile(*command.page, name))
-        return Refuse(*command.page + ": is one of the files read; it is not replaced");
+      if (platform::SameFile(*command.output, name))
+        return Refuse(*command.output + ": is one of the files read; it is not replaced");
     }
   }
 
   if (command.terminal) {
-    for (const std::string& line : TerminalLines(sources, UseColour()))
+    for (const std::string& line : TerminalLines(drawing, UseColour()))
       platform::Console().Line(line);
     return 0;
   }
-  WritePage(command.page, Page(sources, MadeAt()));
+  WriteOutput(command.output, Output(command.format.value_or(Format::kPage), drawing));
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "gridmap/inputs.h"
 
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "common/connect_history.h"
@@ -81,8 +82,8 @@ Source ReadConnects(platform::TextReader& in, Source source) {
   connects.weekday_totals = common::WeekdayTotals(history.table);
   for (size_t i = 0; i < history.table.station_count(); ++i) {
     const common::StationRecord& record = history.table.records[i];
-    connects.stations.push_back(Station{record.call_sign, record.weekday_counts, record.hour_counts,
-                                        common::RankHours(record.hour_counts)});
+    connects.stations.push_back(Station{record.call_sign, record.day_counts, record.weekday_counts,
+                                        record.hour_counts, common::RankHours(record.hour_counts)});
   }
   source.connects = std::move(connects);
   return source;
@@ -110,12 +111,11 @@ std::string KindName(Kind kind) {
 }  // namespace
 
 std::vector<std::string> DefaultInputs() {
-  std::vector<std::string> names;
-  for (const char* name : kDefaultInputs) {
-    if (platform::FileExists(name))
-      names.emplace_back(name);
-  }
-  return names;
+  return {std::begin(kDefaultInputs), std::end(kDefaultInputs)};
+}
+
+bool IsMissing(const std::string& name) {
+  return !platform::NameExists(name);
 }
 
 Source ReadInput(const std::string& name) {

@@ -16,6 +16,6 @@ namespace gridmap {
 std::string XmlText(std::string_view outside);
 
 // The whole page; `made_at` is the local time it was made, as the page shows it.
-std::string Page(const std::vector<Source>& sources, std::string_view made_at);
+std::string Page(const Drawing& drawing, std::string_view made_at);
 
 }  // namespace gridmap

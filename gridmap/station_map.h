@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ Count LargestCount(const Grid& grid);
 
 struct Station {
   std::string call_sign;
+  std::array<std::int32_t, common::kMonthDays> days{};  // day 1 at index 0
   std::array<std::int32_t, common::kWeekDays> weekdays{};
   std::array<std::int32_t, common::kDayHours> hours{};
   common::HourRanking ranking;
@@ -65,6 +67,35 @@ struct Source {
 struct BadInput {
   std::string file;
   std::string reason;
+};
+
+// What the calendar of a log counts, each kind in a calendar of its own: the connects and
+// the messages forwarded by kind, as conhist and kqtr count them.
+enum CalendarKind { kConnects, kTraffic, kBulletins, kPrivateMail, kCalendarKinds };
+
+// The days of the week, Sunday first, as the log names them.
+constexpr std::array<const char*, common::kWeekDays> kWeekdayNames = {
+    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+using DayCounts = std::array<Count, kCalendarKinds>;
+using WeekdayHours = std::array<std::array<Count, kHours>, common::kWeekDays>;
+
+// The calendar of a whole log: the lines of each kind for every day that has any, and by
+// weekday and hour. A day is a number of days since 1970-01-01.
+struct LogCalendar {
+  std::string name;  // as given on the command line
+  std::map<std::int32_t, DayCounts> days;
+  std::array<WeekdayHours, kCalendarKinds> weekday_hours{};
+  // The lines of each kind without a usable date and hour: in no cell.
+  DayCounts undated{};
+};
+
+// Everything one run draws: the files read, the default inputs that were passed over
+// with the reason for each, and the calendar of a log.
+struct Drawing {
+  std::vector<Source> sources;
+  std::vector<BadInput> not_drawn;
+  std::optional<LogCalendar> calendar;
 };
 
 }  // namespace gridmap

@@ -9,6 +9,6 @@
 
 namespace gridmap {
 
-std::vector<std::string> TerminalLines(const std::vector<Source>& sources, bool colour);
+std::vector<std::string> TerminalLines(const Drawing& drawing, bool colour);
 
 }  // namespace gridmap

@@ -54,10 +54,22 @@ void ConsoleStream::WriteRaw(std::string_view bytes) {
     Flush();
 }
 
-bool ConsoleStream::Flush() {
+void ConsoleStream::WriteBytes(std::string_view bytes) {
+  // A whole page goes out as it is, not copied into the buffer first.
+  if (bytes.size() < kFlushAt) {
+    WriteRaw(bytes);
+    return;
+  }
+  if (ahead_)
+    ahead_->Flush();
+  Flush();
+  WriteAll(bytes);
+}
+
+bool ConsoleStream::WriteAll(std::string_view bytes) {
   size_t done = 0;
-  while (done < buffer_.size() && !failed_) {
-    ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+  while (done < bytes.size() && !failed_) {
+    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0) {
@@ -66,6 +78,11 @@ bool ConsoleStream::Flush() {
     }
     done += static_cast<size_t>(n);
   }
+  return !failed_;
+}
+
+bool ConsoleStream::Flush() {
+  WriteAll(buffer_);
   buffer_.clear();
   return !failed_;
 }

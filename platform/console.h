@@ -21,8 +21,9 @@ class ConsoleStream {
 
   void Write(std::string_view text);
   void Line(std::string_view text = {});
-  // Writes bytes that are already in the console's form (another program's output).
-  void WriteAsItIs(std::string_view bytes) { WriteRaw(bytes); }
+  // Bytes that are the content of a file (a page, a table for another program) rather
+  // than text for a reader: written as they are, whatever the locale.
+  void WriteBytes(std::string_view bytes);
   // Writes out what is buffered; false when the write failed (a full disk, a closed pipe).
   bool Flush();
   bool IsTerminal() const { return is_terminal_; }
@@ -34,6 +35,8 @@ class ConsoleStream {
 
  private:
   void WriteRaw(std::string_view bytes);
+  // Writes the bytes through short writes and EINTR; false when the write failed.
+  bool WriteAll(std::string_view bytes);
 
   int fd_;
   ConsoleStream* ahead_;

@@ -221,6 +221,29 @@ std::string Cp437ToUtf8(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The second byte of a three- or four-byte form narrows what the lead allows: E0 and F0
+// with a low second byte would be overlong forms of shorter ones, ED with a high one a
+// surrogate (U+D800 to U+DFFF), F4 with a high one a code point above U+10FFFF. None of
+// them is a character.
+bool SecondByteFits(unsigned char lead, unsigned char second) {
+  switch (lead) {
+    case 0xE0:
+      return second >= 0xA0;
+    case 0xED:
+      return second <= 0x9F;
+    case 0xF0:
+      return second >= 0x90;
+    case 0xF4:
+      return second <= 0x8F;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
 bool IsValidUtf8(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
@@ -254,6 +277,8 @@ bool IsValidUtf8(std::string_view text) {
       if ((c & 0xC0) != 0x80)
         return false;
     }
+    if (follow > 1 && !SecondByteFits(b, static_cast<unsigned char>(text[i + 1])))
+      return false;
     i += follow + 1;
   }
   return true;

@@ -11,7 +11,7 @@
 set -eu
 
 build="cmake g++ make libncurses-dev"
-tests="$build libgtest-dev faketime tzdata tmux groff-base strace chromium libxml2-utils imagemagick"
+tests="$build libgtest-dev faketime tzdata tmux groff-base strace chromium libxml2-utils imagemagick python3"
 package="$build dpkg-dev file"
 ci="$tests dpkg-dev file mawk hyperfine sharutils clang libclang-rt-14-dev clang-format clang-tidy lintian shellcheck"
 

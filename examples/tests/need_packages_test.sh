@@ -44,14 +44,14 @@ if [ "$code" -ne 0 ] || [ -n "$out" ]; then fail "all installed: exit $code, sai
 
 check 1000 tests
 [ "$code" -eq 1 ] || fail "user, missing: exit $code, not 1"
-grep -qx '  apt-get install -y libgtest-dev faketime tzdata tmux groff-base strace chromium libxml2-utils imagemagick' <<<"$out" ||
+grep -qx '  apt-get install -y libgtest-dev faketime tzdata tmux groff-base strace chromium libxml2-utils imagemagick python3' <<<"$out" ||
   fail "user, missing: no install line: $out"
 [ ! -e "$fake/calls" ] || fail "user, missing: apt-get was run"
 
 check 0 tests
 [ "$code" -eq 0 ] || fail "root, missing: exit $code"
 expected="apt-get update -q
-apt-get install -y -q libgtest-dev faketime tzdata tmux groff-base strace chromium libxml2-utils imagemagick"
+apt-get install -y -q libgtest-dev faketime tzdata tmux groff-base strace chromium libxml2-utils imagemagick python3"
 [ "$(cat "$fake/calls")" = "$expected" ] || fail "root, missing: apt-get calls: $(cat "$fake/calls")"
 
 check 1000 everything

@@ -165,6 +165,113 @@ TEST_F(GridmapTest, DrawsEachHistoryCellForCellWithTotalsThatAddUp) {
   }
 }
 
+// The numbers out, read back by Python's csv and json modules and compared with the
+// histories cell for cell; the kwb grids of the same run agree between the two.
+TEST_F(GridmapTest, CsvAndJsonHoldEveryCellOfTheHistories) {
+  const fs::path csv = scratch_ / "grids.csv";
+  const fs::path json = scratch_ / "grids.json";
+  for (const auto& [format, file] : {std::pair{"csv", csv}, std::pair{"json", json}}) {
+    testkit::RunResult result = Gridmap({"--format", format, "-o", file.string()});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+  }
+  testkit::RunResult check = testkit::Run(
+      {.program = "/usr/bin/env",
+       .args = {"python3", testkit::SourcePath("gridmap/tests/numbers_check.py").string(),
+                csv.string(), json.string(), (station_->msys() / "kqtrhist.qvx").string(),
+                (station_->msys() / "mconhist.qvx").string()}});
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+
+  // The CSV rows of kwb's grids are the page's cells, day 0 besides.
+  const std::string page = Gridmap({}).out;
+  const std::vector<DrawnGrid> drawn = DrawnGrids(page);
+  const std::string rows = testkit::ReadFile(csv);
+  for (const auto& [cell, count] : drawn[3 + 1 + 4].cells) {
+    const std::string row = "kwb.dat,Connects to this system - day/hour -," +
+                            std::to_string(cell.first) + "," + std::to_string(cell.second) + "," +
+                            std::to_string(count) + "\r\n";
+    ASSERT_NE(rows.find(row), std::string::npos) << row;
+  }
+}
+
+// A log of some megabytes across a new year, so that it is counted in parts, with
+// damaged lines of the sample and some of its own: dates that are none (a year no DOS
+// clock tells among them), an hour that is none, a refused forward, a stamp decades
+// ahead of the rest, and an unfinished last line that is not counted yet.
+std::string CalendarLog(const fs::path& dir) {
+  testkit::RunResult made = testkit::Run(
+      {.program = "samplelog",
+       .args = {"--seed", "11", "--days", "45", "--start", "2026-12-10", "--per-day", "2500", "-"},
+       .cwd = dir});
+  EXPECT_EQ(made.exit_code, 0) << made.err;
+  return made.out +
+         testkit::DosText({
+             "Thu Feb 30 10:00:00 2027 BBS QX1AA",
+             "Mon Jan  4 1x:00:00 2027 BBS QX1AB",
+             "Mon Jan  4 10:00:00 202 BBS QX1AB",
+             "Mon Foo  4 10:00:00 2027 MSGFWD QX1AC 1 2 3 4 5 T 1 x",
+             "Mon Jan  4 10:00:00 2027 MSGFWD QX1AC 1 2 3 4 5 T 1 (REJ)",
+             "Sun Jan  4 10:00:00 2108 BBS QX1AE",
+             "Fri Jan  4 10:00:00 2104 BBS QX1AE",
+         }) +
+         "Mon Jan  4 10:00:00 2027 BBS QX1AD";
+}
+
+TEST_F(GridmapTest, TheLogCalendarHoldsWhatAnIndependentCountOfTheLogFinds) {
+  const fs::path log = scratch_ / "msys.log";
+  testkit::WriteFile(log, CalendarLog(scratch_.path()));
+  const fs::path page = scratch_ / "page.html";
+  const fs::path json = scratch_ / "calendar.json";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--log", "msys.log", "-o", page.string()},
+        std::vector<std::string>{"--format", "json", "--log", "msys.log", "-o", json.string()}}) {
+    testkit::RunResult result = Gridmap(args, scratch_.path());
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+  }
+  testkit::RunResult check = testkit::Run(
+      {.program = "/usr/bin/env",
+       .args = {"python3", testkit::SourcePath("gridmap/tests/calendar_check.py").string(),
+                log.string(), json.string(), page.string()}});
+  EXPECT_EQ(check.exit_code, 0) << check.out << check.err;
+
+  // Through a pipe the log is read line by line, to the same numbers.
+  testkit::RunSpec piped{.program = "gridmap",
+                         .args = {"--format", "json", "--log", "/dev/stdin"},
+                         .cwd = scratch_.path(),
+                         .input = testkit::ReadFile(log)};
+  testkit::RunResult result = testkit::Run(piped);
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const std::string stored = testkit::ReadFile(json);
+  const auto kinds = [](const std::string& text) { return text.substr(text.find("\"kinds\"")); };
+  EXPECT_EQ(kinds(result.out), kinds(stored));
+
+  // On the terminal: every kind's calendar and grid, within 80 columns.
+  result = Gridmap({"--term", "--log", "msys.log"}, scratch_.path());
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  for (const char* title : {"Connects by date", "Traffic forwarded (NTS) by date",
+                            "Bulletins forwarded by weekday and hour", "2026 Dec", "2027 Jan"})
+    EXPECT_NE(result.out.find(title), std::string::npos) << title;
+  EXPECT_NE(result.out.find("; 4 without a usable date"), std::string::npos) << "the connects";
+  EXPECT_EQ(result.out.find("2028"), std::string::npos) << "the years between are left out";
+  EXPECT_NE(result.out.find("2104 Jan"), std::string::npos);
+  for (const std::string& line : result.OutLines()) EXPECT_LE(line.size(), 80u) << line;
+}
+
+TEST_F(GridmapTest, ALogThatCannotBeReadIsRefusedAndNothingIsWritten) {
+  const fs::path page = scratch_ / "page.html";
+  testkit::WriteFile(page, "the page of yesterday");
+  for (const char* log : {"missing.log", "."}) {
+    testkit::RunResult result = Gridmap({"--log", log, "-o", page.string()}, scratch_.path());
+    EXPECT_EQ(result.exit_code, 2) << log;
+    EXPECT_EQ(result.err.rfind(std::string("gridmap: ") + log + ": ", 0), 0u) << result.err;
+    EXPECT_EQ(testkit::ReadFile(page), "the page of yesterday");
+  }
+  testkit::RunResult result = Gridmap({"--log", "page.html", "-o", "page.html"}, scratch_.path());
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_NE(result.err.find("is one of the files read"), std::string::npos) << result.err;
+}
+
 TEST_F(GridmapTest, ShowsEveryStationWithItsRankedHours) {
   testkit::RunResult result = Gridmap({"mconhist.qvx"});
   ASSERT_EQ(result.exit_code, 0) << result.err;
@@ -231,6 +338,52 @@ TEST_F(GridmapTest, ACallSignOfMarkupShowsAsItsCharacters) {
         testkit::Run({.program = "/usr/bin/env",
                       .args = {"xmllint", "--noout", (scratch_ / "page.html").string()}});
     EXPECT_EQ(lint.exit_code, 0) << lint.err;
+  }
+}
+
+// Bytes that look like UTF-8 but are none (a surrogate, a code point past U+10FFFF, an
+// overlong form) are DOS text like any other: the page stays well-formed UTF-8 and XML.
+TEST_F(GridmapTest, ACallSignOfFalseUtf8KeepsThePageWellFormed) {
+  const bool have_xmllint = std::system("command -v xmllint >/dev/null 2>&1") == 0;
+  for (const std::string call : {"Q\xed\xa0\x80X", "Q\xf4\x90\x80\x80", "Q\xe0\x80\xafX"}) {
+    testkit::WriteFile(scratch_ / "mconhist.qvx", CraftedConnectHistory(call));
+    const fs::path page = scratch_ / "page.html";
+    testkit::RunResult result = Gridmap({"-o", page.string(), "mconhist.qvx"}, scratch_.path());
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(testkit::ReadFile(page).find(call), std::string::npos);
+    testkit::RunResult strict = testkit::Run(
+        {.program = "/usr/bin/env",
+         .args = {"python3", "-c", "import sys; open(sys.argv[1], 'rb').read().decode('utf-8')",
+                  page.string()}});
+    EXPECT_EQ(strict.exit_code, 0) << strict.err;
+    if (have_xmllint) {
+      testkit::RunResult lint =
+          testkit::Run({.program = "/usr/bin/env", .args = {"xmllint", "--noout", page.string()}});
+      EXPECT_EQ(lint.exit_code, 0) << lint.err;
+    }
+  }
+}
+
+// The page and the numbers are files, not console text: on standard output they are the
+// bytes that -o writes, also where the locale cannot show a code-page-437 call sign.
+TEST_F(GridmapTest, StandardOutputGetsTheBytesOfTheFileWhateverTheLocale) {
+  testkit::WriteFile(scratch_ / "mconhist.qvx", CraftedConnectHistory("Q\xb0"
+                                                                      "0PQ"));
+  const auto without_made_line = [](const std::string& text) {
+    const size_t made = text.find("made");
+    return text.substr(0, made) + text.substr(text.find('\n', made));
+  };
+  for (const char* format : {"html", "json"}) {
+    const fs::path file = scratch_ / "out";
+    EXPECT_EQ(Gridmap({"--format", format, "-o", file.string(), "mconhist.qvx"}, scratch_.path())
+                  .exit_code,
+              0);
+    testkit::RunSpec run_spec{
+        .program = "gridmap", .args = {"--format", format, "mconhist.qvx"}, .cwd = scratch_.path()};
+    run_spec.env = {{"LC_ALL", "C"}};
+    testkit::RunResult result = testkit::Run(run_spec);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(without_made_line(result.out), without_made_line(testkit::ReadFile(file))) << format;
   }
 }
 
@@ -324,6 +477,38 @@ INSTANTIATE_TEST_SUITE_P(
                 "damaged kwb report: line 5: not the row of day 1"}),
     [](const ::testing::TestParamInfo<BadCase>& bad_case) { return bad_case.param.name; });
 
+// Without FILE, a default input that is missing or cannot be drawn is named on standard
+// error and on the page, and the others are drawn; with none drawable the run fails.
+TEST_F(GridmapTest, ADefaultInputNotDrawnIsNamedAndTheOthersAreDrawn) {
+  const fs::path msys = scratch_ / "msys";
+  fs::create_directories(msys);
+  fs::copy_file(station_->msys() / "mconhist.qvx", msys / "mconhist.qvx");
+  testkit::WriteFile(scratch_ / "kwb.dat", "Dear sysop,\r\nthe link is down again.\r\n");
+  testkit::RunSpec run_spec{.program = "gridmap", .cwd = scratch_.path()};
+  run_spec.env = {{"DOS_ROOT", scratch_.path().string()}};
+  testkit::RunResult result = testkit::Run(run_spec);
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const std::vector<std::string> errors = result.ErrLines();
+  ASSERT_EQ(errors.size(), 2u) << result.err;
+  EXPECT_EQ(errors[0], "gridmap: \\msys\\kqtrhist.qvx: not found (" +
+                           (msys / "kqtrhist.qvx").string() + "); not drawn");
+  EXPECT_EQ(errors[1].rfind("gridmap: kwb.dat: neither", 0), 0u) << errors[1];
+  EXPECT_EQ(DrawnGrids(result.out).size(), 1u) << "the connect chart";
+  const size_t not_drawn = result.out.find("Not drawn:");
+  ASSERT_NE(not_drawn, std::string::npos);
+  for (const char* name :
+       {"<code>\\msys\\kqtrhist.qvx</code>: not found", "<code>kwb.dat</code>: neither"})
+    EXPECT_NE(result.out.find(name, not_drawn), std::string::npos) << name;
+
+  // Nothing drawable: each default named, no page.
+  testkit::WriteFile(msys / "mconhist.qvx", "");
+  result = testkit::Run(run_spec);
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.ErrLines().size(), 3u) << result.err;
+  EXPECT_NE(result.err.find("mconhist.qvx: empty"), std::string::npos) << result.err;
+  EXPECT_EQ(result.out, "");
+}
+
 TEST_F(GridmapTest, AHistoryThatKqtrWouldReadCutShortIsDrawnAsKqtrReadsIt) {
   // The counts missing at the end read as 0, as kqtr itself reads them.
   testkit::WriteFile(scratch_ / "kqtrhist.qvx", testkit::DosText({kStamp, "4 " + Zeros(10)}));
@@ -353,12 +538,23 @@ TEST_F(GridmapTest, APageThatCannotBeWrittenWholeLeavesTheEarlierOne) {
   EXPECT_EQ(entries, 1u) << "a temporary was left beside the page";
 }
 
-TEST_F(GridmapTest, RefusesToWriteThePageOverAFileItReads) {
-  const std::string before = testkit::ReadFile(station_->msys() / "kqtrhist.qvx");
-  testkit::RunResult result = Gridmap({"-o", "KQTRHIST.QVX", "kqtrhist.qvx"});
-  EXPECT_EQ(result.exit_code, 2);
-  EXPECT_NE(result.err.find("is one of the files read"), std::string::npos) << result.err;
-  EXPECT_EQ(testkit::ReadFile(station_->msys() / "kqtrhist.qvx"), before);
+TEST_F(GridmapTest, RefusesToWriteItsOutputOverAFileItReads) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* file;  // the input that must stay as it was
+  };
+  const Case cases[] = {
+      {{"-o", "KQTRHIST.QVX", "kqtrhist.qvx"}, "kqtrhist.qvx"},
+      {{"-o", "kwb.dat"}, "kwb.dat"},  // a default input
+      {{"--format", "csv", "-o", "mconhist.qvx", "mconhist.qvx"}, "mconhist.qvx"},
+  };
+  for (const Case& c : cases) {
+    const std::string before = testkit::ReadFile(station_->msys() / c.file);
+    testkit::RunResult result = Gridmap(c.args);
+    EXPECT_EQ(result.exit_code, 2) << c.file;
+    EXPECT_NE(result.err.find("is one of the files read"), std::string::npos) << result.err;
+    EXPECT_EQ(testkit::ReadFile(station_->msys() / c.file), before);
+  }
 }
 
 TEST_F(GridmapTest, CommandLineMistakesAndNothingToDraw) {
@@ -370,6 +566,10 @@ TEST_F(GridmapTest, CommandLineMistakesAndNothingToDraw) {
       {{"-x"}, "unknown option -x"},
       {{"-o"}, "-o needs the name of the page"},
       {{"--term", "-o", "p.html"}, "takes no -o"},
+      {{"--term", "--format", "csv"}, "takes no --format"},
+      {{"--format", "xml"}, "--format takes csv, json or html"},
+      {{"--format"}, "--format takes csv, json or html"},
+      {{"--log"}, "--log needs the name of the log"},
       {{}, "nothing to draw"},  // in an empty directory with an empty DOS_ROOT
   };
   for (const Case& c : cases) {

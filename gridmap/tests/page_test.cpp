@@ -5,9 +5,13 @@
 
 #include <regex>
 #include <string>
+#include <tuple>
 
+#include "gridmap/log_calendar.h"
+#include "gridmap/numbers.h"
 #include "gridmap/scale.h"
 #include "gridmap/terminal.h"
+#include "platform/cp437.h"
 
 namespace gridmap {
 namespace {
@@ -67,6 +71,24 @@ Source SampleSource() {
   return source;
 }
 
+// Names and call signs from outside stay one field, one string, whatever they hold.
+TEST(NumbersTest, OutsideTextStaysOneCsvFieldAndOneJsonString) {
+  Source source = SampleSource();
+  source.name = "a,\"b\"\r\nc";
+  source.grids[0].at_least[2][3] = true;
+  const Drawing drawing{{source}, {}, std::nullopt};
+  const std::string csv = Csv(drawing);
+  EXPECT_EQ(csv.rfind("source,grid,day,hour,count\r\n\"a,\"\"b\"\"\r\nc\",Connects,0,0,0\r\n", 0),
+            0u);
+  EXPECT_NE(csv.find(",Connects,2,3,0+\r\n"), std::string::npos) << "a cell of 100 or more";
+  EXPECT_NE(csv.find(",Connects,31,23,123456\r\n"), std::string::npos);
+
+  const std::string json = Json(drawing, "2026-03-22 06:30");
+  EXPECT_NE(json.find("\"file\":\"a,\\\"b\\\"\\u000d\\u000ac\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"call_sign\":\"Q\\u001b]0;X\""), std::string::npos);
+  EXPECT_NE(json.find("\"at_least\":[[2,3]]"), std::string::npos);
+}
+
 std::string WithoutEscapes(const std::string& line) {
   static const std::regex kEscape("\x1b\\[[0-9;]*m");
   return std::regex_replace(line, kEscape, "");
@@ -81,21 +103,79 @@ size_t Columns(const std::string& text) {
 
 TEST(TerminalTest, FitsEightyColumnsAndSendsNoEscapeOfItsInput) {
   for (bool colour : {true, false}) {
-    std::vector<std::string> lines = TerminalLines({SampleSource()}, colour);
+    std::vector<std::string> lines =
+        TerminalLines(Drawing{{SampleSource()}, {}, std::nullopt}, colour);
     ASSERT_GT(lines.size(), 40u);
     bool coloured = false;
+    bool darkest_shaded = false;  // the top step carries a light shade, seen on a dark terminal
     for (const std::string& line : lines) {
+      darkest_shaded |= line.find("m\u2591") != std::string::npos;
       const std::string shown = WithoutEscapes(line);
       EXPECT_LE(Columns(shown), 80u) << shown;
       EXPECT_EQ(shown.find('\x1b'), std::string::npos) << "an escape from the file: " << shown;
       coloured |= line.find("\x1b[48;5;") != std::string::npos;
     }
     EXPECT_EQ(coloured, colour);
+    EXPECT_EQ(darkest_shaded, colour);
   }
 }
 
+// A call sign of code-page-437 bytes is shown as its characters and takes its six
+// columns, so that the ranks after it stay in line; the line stays UTF-8 (the console
+// would show a line that is not as code page 437 throughout, the dots as two
+// characters each).
+TEST(TerminalTest, ACodePage437CallSignKeepsItsWidth) {
+  Source source = SampleSource();
+  Station plain = source.connects->stations[0];
+  plain.call_sign = "QX1AB ";
+  Station dos = plain;
+  dos.call_sign =
+      "Q\xb0"
+      "0PQ ";
+  source.connects->stations = {plain, dos};
+  for (bool colour : {true, false}) {
+    const std::vector<std::string> lines =
+        TerminalLines(Drawing{{source}, {}, std::nullopt}, colour);
+    const auto row_of = [&](std::string_view start) {
+      for (const std::string& line : lines) {
+        if (line.starts_with(start))
+          return WithoutEscapes(line);
+      }
+      return std::string();
+    };
+    const std::string dos_row = row_of(
+        "Q\u2591"
+        "0PQ");
+    ASSERT_FALSE(dos_row.empty()) << colour;
+    EXPECT_TRUE(platform::IsValidUtf8(dos_row));
+    EXPECT_EQ(Columns(dos_row), Columns(row_of("QX1AB")));
+  }
+}
+
+TEST(DateTest, DayNumbersAndWeekdaysOfTheCalendar) {
+  struct Case {
+    Date date;
+    std::int32_t day;
+    int weekday;  // 0 for Sunday
+  };
+  const Case cases[] = {
+      {{1970, 1, 1}, 0, 4},      {{1969, 12, 31}, -1, 3},    {{2000, 2, 29}, 11016, 2},
+      {{1900, 3, 1}, -25508, 4}, {{2026, 12, 31}, 20818, 4}, {{2027, 1, 1}, 20819, 5},
+      {{2100, 3, 1}, 47541, 1},  {{1991, 6, 1}, 7821, 6},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DayNumber(c.date), c.day) << DateText(c.day);
+    EXPECT_EQ(WeekdayOfDay(c.day), c.weekday) << DateText(c.day);
+    const Date back = DateOfDay(c.day);
+    EXPECT_EQ(std::tie(back.year, back.month, back.day),
+              std::tie(c.date.year, c.date.month, c.date.day));
+  }
+  EXPECT_EQ(DateText(11016), "2000-02-29");
+}
+
 TEST(TerminalTest, PlainShadesTellZeroFromLowAndShowTheTotals) {
-  std::vector<std::string> lines = TerminalLines({SampleSource()}, false);
+  std::vector<std::string> lines =
+      TerminalLines(Drawing{{SampleSource()}, {}, std::nullopt}, false);
   // Day 1: one connect at hour 0, none after; the row total at the end.
   EXPECT_EQ(lines[2].substr(0, 7), " 1 ::. ");
   EXPECT_EQ(lines[2].substr(lines[2].size() - 6), "     1");

@@ -19,6 +19,15 @@ TEST(Cp437, Utf8Validity) {
       {"ab\xc3", false},        // cut in the middle of a character
       {"\xc3(", false},
       {"\x80", false},
+      {"\xc0\xaf", false},          // an overlong "/"
+      {"\xe0\x80\xaf", false},      // the same in three bytes
+      {"\xe0\xa0\x80", true},       // U+0800, the first of three bytes
+      {"\xf0\x8f\xbf\xbf", false},  // an overlong U+FFFF
+      {"\xed\x9f\xbf", true},       // U+D7FF, just below the surrogates
+      {"\xed\xa0\x80", false},      // a surrogate
+      {"\xed\xbf\xbf", false},      // the last surrogate
+      {"\xf4\x8f\xbf\xbf", true},   // U+10FFFF, the last code point
+      {"\xf4\x90\x80\x80", false},  // above it
   };
   for (const Case& c : cases) EXPECT_EQ(platform::IsValidUtf8(c.text), c.valid) << c.text;
 }
