@@ -43,6 +43,7 @@ struct DecodeJob {
   std::string input_path;
   OutputFile output;
   std::string output_path;
+  PipelineShape pipeline;
 };
 
 // Reads up to the header line, which must be among the first 10 lines.
@@ -105,7 +106,8 @@ BodyEnd DecodeBodyInto(DecodeJob& job, ProgressCounter& counter) {
     job.output.Write(bytes);
     return job.output.ok();
   };
-  decoding.workers = PipelineWorkers(job.text.size());
+  decoding.workers = PipelineWorkers(job.text.size(), job.pipeline);
+  decoding.block_size = job.pipeline.block_size;
   return DecodeBody(decoding);
 }
 
@@ -144,6 +146,7 @@ Result DecodeFile(RunState& state, Ui& ui) {
   if (!HasDot(state.input_name))
     state.input_name += ".Z3K";
   DecodeJob job;
+  job.pipeline = state.pipeline;
   job.input_path = state.input_dir + state.input_name;
   if (!job.text.Open(FilePath(state.input_dir, state.input_name)))
     return Result::Failed("Error - \"" + job.input_path + "\" not found");

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "z3k/pipeline_shape.h"
+
 namespace z3k {
 
 struct RunState {
@@ -22,6 +24,7 @@ struct RunState {
   bool size_given = false;  // the command line gave the split size
   std::string size_text;    // that size as typed, up to 8 characters
   bool output_path_given = false;
+  PipelineShape pipeline;  // how encode and decode use threads on large files
 };
 
 }  // namespace z3k

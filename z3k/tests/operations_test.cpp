@@ -49,6 +49,9 @@ z3k::RunState StateFor(const testkit::ScratchDir& scratch, const std::string& na
   state.input_dir = parts.dir;
   state.input_name = parts.name;
   state.output_dir = z3k::WithDirSeparator((scratch / "out").string());
+  // Threads for every size, in blocks of a few lines, so that the operations' threaded
+  // path runs here as on files of megabytes.
+  state.pipeline = {.threads_from = 0, .block_size = 61, .max_workers = 3};
   return state;
 }
 
