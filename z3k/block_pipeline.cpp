@@ -225,4 +225,12 @@ size_t PipelineWorkers(std::uint64_t size, const PipelineShape& shape) {
   return std::min<size_t>(processors, shape.max_workers);
 }
 
+size_t PipelineBlockSize(std::uint64_t size, size_t workers, const PipelineShape& shape) {
+  constexpr std::uint64_t kSmallestBlock = 64 * 1024;
+  constexpr std::uint64_t kBlocksPerThread = 8;
+  std::uint64_t share = size / (kBlocksPerThread * std::max<size_t>(workers, 1));
+  return static_cast<size_t>(
+      std::min<std::uint64_t>(shape.block_size, std::max(kSmallestBlock, share)));
+}
+
 }  // namespace z3k

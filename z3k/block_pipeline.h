@@ -98,4 +98,10 @@ class BlockPipeline {
 // `max_workers`.
 size_t PipelineWorkers(std::uint64_t size, const PipelineShape& shape = {});
 
+// The block size for `size` bytes of input on `workers` threads (0 for the caller's own):
+// eight blocks a thread at least, so that the work spreads evenly and a small input
+// touches little memory, but no block below 64 KiB, where handing it over would cost more
+// than coding it; at most `shape.block_size`.
+size_t PipelineBlockSize(std::uint64_t size, size_t workers, const PipelineShape& shape = {});
+
 }  // namespace z3k

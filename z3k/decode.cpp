@@ -107,7 +107,7 @@ BodyEnd DecodeBodyInto(DecodeJob& job, ProgressCounter& counter) {
     return job.output.ok();
   };
   decoding.workers = PipelineWorkers(job.text.size(), job.pipeline);
-  decoding.block_size = job.pipeline.block_size;
+  decoding.block_size = PipelineBlockSize(job.text.size(), decoding.workers, job.pipeline);
   return DecodeBody(decoding);
 }
 

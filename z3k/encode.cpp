@@ -59,7 +59,7 @@ bool WriteBody(EncodeJob& job, Ui& ui, std::uint64_t& count) {
     return job.output.ok() && count <= kMaxCount;
   };
   encoding.workers = PipelineWorkers(job.size, job.pipeline);
-  encoding.block_size = job.pipeline.block_size;
+  encoding.block_size = PipelineBlockSize(job.size, encoding.workers, job.pipeline);
   return EncodeBody(encoding);
 }
 

@@ -11,6 +11,7 @@ namespace z3k {
 struct PipelineShape {
   // Below this size starting threads would cost more than they save.
   std::uint64_t threads_from = 1024 * 1024;
+  // The largest block; smaller inputs get smaller blocks (PipelineBlockSize).
   size_t block_size = 256 * 1024;
   size_t max_workers = 6;
 };
