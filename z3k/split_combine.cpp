@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "platform/clock.h"
@@ -132,6 +133,9 @@ Result ChooseSplitSize(const RunState& state, Ui& ui, std::uint64_t bytes, std::
 // base of the piece names, and how the text is cut.
 struct SplitJob {
   LineBuffer text;
+  // The output directory, listed once: every piece is a new name there, and a listing for
+  // each of hundreds of pieces would cost more than the copying.
+  std::optional<platform::DirectoryNames> output_names;
   std::string name;
   std::string base;
   std::string size_text;
@@ -164,8 +168,10 @@ Result PlanPieces(SplitJob& job, std::int64_t size, const Result& not_found) {
 bool WritePiece(SplitJob& job, const RunState& state, ProgressCounter& counter,
                 std::int64_t number) {
   const std::string stamp = PieceStamp(job.name, state.date_text, number, job.total);
+  const std::string piece_name = job.base + "." + ThreeDigits(number);
   OutputFile piece;
-  if (!piece.Create(FilePath(state.output_dir, job.base + "." + ThreeDigits(number))))
+  if (!piece.Create(job.output_names->ok() ? job.output_names->PathOf(piece_name).string()
+                                           : FilePath(state.output_dir, piece_name)))
     return false;
   piece.WriteLine("(Z3KSPLIT - [" + stamp);
   std::int16_t sum = 0;
@@ -338,6 +344,7 @@ Result SplitFile(RunState& state, Ui& ui) {
   if (Result locked = LockOutput(FilePath(state.output_dir, job.base), ui, output_lock);
       !locked.done())
     return locked;
+  job.output_names.emplace(state.output_dir);
   return WritePieces(job, state, ui, bytes);
 }
 

@@ -58,6 +58,18 @@ TEST_F(DosPathTest, MapsDosPathsOntoTheTree) {
   }
 }
 
+// A directory listed once finds each name where HostPath finds it.
+TEST_F(DosPathTest, NamesOfADirectoryListedOnceAreFoundAsHostPathFindsThem) {
+  testkit::WriteFile(root_ / "msys" / "Msys.Log", "y\r\n");
+  platform::DirectoryNames names("\\MSYS\\");
+  ASSERT_TRUE(names.ok());
+  for (const char* name : {"MSYS.LOG", "msys.log", "Msys.Log", "mail.bak", "new.dat"}) {
+    EXPECT_EQ(names.PathOf(name), platform::HostPath(std::string("\\msys\\") + name)) << name;
+  }
+  EXPECT_EQ(names.PathOf("msys.log"), root_ / "msys" / "MSYS.LOG");  // the first in name order
+  EXPECT_FALSE(platform::DirectoryNames("\\none\\").ok());
+}
+
 TEST_F(DosPathTest, DriveWithoutRootIsNotFound) {
   EXPECT_FALSE(platform::HostPath("D:\\OUT").has_value());
   setenv("DOS_DRIVE_D", (root_ / "msys").c_str(), 1);
