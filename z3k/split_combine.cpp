@@ -6,8 +6,11 @@
 //   lines of the encoded text, 14 to a kilobyte
 //   (Z3KSPLIT - END [NAME.Z3K : mm/dd/yy] 001 of 003) <sum>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -143,14 +146,50 @@ struct SplitJob {
   std::int64_t total = 0;
 };
 
+// The line feeds in `size` bytes. Counted in runs short enough for a byte counter, which
+// the compiler turns into vector code.
+std::int64_t CountLineFeeds(const char* data, size_t size) {
+  constexpr size_t kRun = 255;
+  std::int64_t count = 0;
+  while (size > 0) {
+    size_t run = std::min(size, kRun);
+    std::uint8_t in_run = 0;
+    for (size_t i = 0; i < run; ++i) in_run += data[i] == '\n' ? 1 : 0;
+    count += in_run;
+    data += run;
+    size -= run;
+  }
+  return count;
+}
+
+// The lines that the text holds, as ReadLine would read them one by one until AtEnd:
+// every line feed before the first Ctrl-Z ends one, and anything after the last of them
+// is one more. Counted in blocks rather than read line by line: the text is read twice,
+// and this first time only its line feeds count.
+std::int64_t CountLines(LineBuffer& text) {
+  constexpr size_t kBlock = 128 * 1024;
+  constexpr char kCtrlZ = 0x1a;
+  std::unique_ptr<char[]> block(new char[kBlock]);
+  std::int64_t lines = 0;
+  bool open_line = false;  // characters after the last line feed
+  while (size_t got = text.ReadRest(block.get(), kBlock)) {
+    const void* ctrl_z = std::memchr(block.get(), kCtrlZ, got);
+    size_t text_size =
+        ctrl_z ? static_cast<size_t>(static_cast<const char*>(ctrl_z) - block.get()) : got;
+    if (text_size > 0) {
+      lines += CountLineFeeds(block.get(), text_size);
+      open_line = block[text_size - 1] != '\n';
+    }
+    if (ctrl_z)
+      break;
+  }
+  return lines + (open_line ? 1 : 0);
+}
+
 // Counts the lines of the text, starts it again from the first, and works out how many
 // pieces of `size` kilobytes it makes.
 Result PlanPieces(SplitJob& job, std::int64_t size, const Result& not_found) {
-  std::int64_t lines = 0;
-  while (!job.text.AtEnd()) {
-    job.text.ReadLine();
-    ++lines;
-  }
+  const std::int64_t lines = CountLines(job.text);
   if (!job.text.Rewind())
     return not_found;
   job.per_piece = size * kLinesPerKilobyte;
