@@ -3,6 +3,8 @@
 // writes the same text.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "faults/fault_kit.h"
 #include "z3k/tests/program_helpers.h"
 
@@ -10,10 +12,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Set by the build: the programs carry the address and leak sanitizers.
+constexpr bool kSanitized = QVX_SANITIZED;
+
 struct LimitCase {
   const char* name;
-  std::string limit;  // prlimit's option
-  bool unprivileged;  // root ignores a process limit: the run is another user's
+  std::string limit;   // prlimit's option
+  bool unprivileged;   // root ignores a process limit: the run is another user's
+  bool address_space;  // a limit that the sanitizers' shadow memory cannot live in
 };
 
 void PrintTo(const LimitCase& c, std::ostream* os) {
@@ -30,6 +36,9 @@ testkit::RunResult RunLimited(const testkit::ScratchDir& dir, const LimitCase& c
   run.env = {{"DOS_ROOT", dir.path().string()}, {"LC_ALL", "C.UTF-8"}};
   if (c.unprivileged)
     run.run_as = faults::UnprivilegedUser();
+  // The leak check at the end needs a thread of its own, which the limit refuses.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  run.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
   run.wrapped = false;  // a memory checker would not fit in the limit either
   return testkit::Run(run);
 }
@@ -46,6 +55,8 @@ class ThreadLimits : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(ThreadLimits, EncodeAndDecodeOnFewerThreads) {
   const LimitCase& c = GetParam();
+  if (c.address_space && kSanitized)
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit in the limit";
   if (c.unprivileged && !faults::UnprivilegedRunsWork())
     GTEST_SKIP() << "the built programs cannot be run as another user from here";
   testkit::ScratchDir dir;
@@ -68,9 +79,10 @@ TEST_P(ThreadLimits, EncodeAndDecodeOnFewerThreads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, ThreadLimits,
-                         ::testing::Values(LimitCase{"TwoProcesses", "--nproc=2", true},
-                                           LimitCase{"OneProcess", "--nproc=1", true},
-                                           LimitCase{"SixtyMegabytes", "--as=61440000", false}),
+                         ::testing::Values(LimitCase{"TwoProcesses", "--nproc=2", true, false},
+                                           LimitCase{"OneProcess", "--nproc=1", true, false},
+                                           LimitCase{"SixtyMegabytes", "--as=61440000", false,
+                                                     true}),
                          [](const auto& case_info) { return case_info.param.name; });
 
 }  // namespace
