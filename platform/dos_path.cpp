@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -108,14 +110,52 @@ void KeepFirstMatch(std::string_view candidate, std::string_view name,
     best = std::string(candidate);
 }
 
+// The names found by a listing in this run, by directory and name as asked for: a run
+// looks the same paths up again and again (its input, its output directory), and a
+// listing costs far more than one stat of the name it found. A name is taken from here
+// only while an entry of that name still stands; a name that was not found is never
+// kept, since the next lookup may be for a file that has been created since.
+class FoundNames {
+ public:
+  std::optional<std::string> Get(const fs::path& dir, const std::string& name) {
+    std::lock_guard lock(mutex_);
+    auto it = found_.find({dir.string(), name});
+    if (it == found_.end())
+      return std::nullopt;
+    struct stat st {};
+    if (::lstat((dir / it->second).c_str(), &st) != 0) {
+      found_.erase(it);
+      return std::nullopt;
+    }
+    return it->second;
+  }
+  void Keep(const fs::path& dir, const std::string& name, const std::string& found) {
+    std::lock_guard lock(mutex_);
+    found_[{dir.string(), name}] = found;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::pair<std::string, std::string>, std::string> found_;
+};
+
+FoundNames& FoundInThisRun() {
+  static FoundNames names;
+  return names;
+}
+
 // The entry of `dir` named `name`: the exact name when it exists, else the first entry in
 // name order that matches without regard to case.
 std::optional<std::string> FindEntryName(const fs::path& dir, const std::string& name) {
   struct stat st {};
   if (::lstat((dir / name).c_str(), &st) == 0)
     return name;
+  if (auto found = FoundInThisRun().Get(dir, name))
+    return found;
   std::optional<std::string> best;
   ListNames(dir, [&](std::string_view candidate) { KeepFirstMatch(candidate, name, best); });
+  if (best)
+    FoundInThisRun().Keep(dir, name, *best);
   return best;
 }
 

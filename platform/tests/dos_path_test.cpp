@@ -70,6 +70,18 @@ TEST_F(DosPathTest, NamesOfADirectoryListedOnceAreFoundAsHostPathFindsThem) {
   EXPECT_FALSE(platform::DirectoryNames("\\none\\").ok());
 }
 
+// A name found once is found again without a listing, but never after its entry has gone,
+// and a name not found is looked for again.
+TEST_F(DosPathTest, LookupsAgainSeeTheDirectoryAsItIsNow) {
+  testkit::WriteFile(root_ / "work" / "data.bin", "1");
+  EXPECT_EQ(platform::HostPath("DATA.BIN"), root_ / "work" / "data.bin");
+  fs::rename(root_ / "work" / "data.bin", root_ / "work" / "Data.Bin");
+  EXPECT_EQ(platform::HostPath("DATA.BIN"), root_ / "work" / "Data.Bin");
+  EXPECT_EQ(platform::HostPath("NEW.Z3K"), root_ / "work" / "NEW.Z3K");  // as written
+  testkit::WriteFile(root_ / "work" / "new.z3k", "2");
+  EXPECT_EQ(platform::HostPath("NEW.Z3K"), root_ / "work" / "new.z3k");
+}
+
 TEST_F(DosPathTest, DriveWithoutRootIsNotFound) {
   EXPECT_FALSE(platform::HostPath("D:\\OUT").has_value());
   setenv("DOS_DRIVE_D", (root_ / "msys").c_str(), 1);
