@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/run_time_error.h"
@@ -82,27 +85,77 @@ char CurrentDrive(const fs::path& cwd) {
   return best;
 }
 
+// Calls `take` with every name in `dir` but "." and ".."; false when it cannot be listed.
+// Read with readdir rather than a directory_iterator: this runs for every name that does
+// not exist yet (each new file), and a path object per entry would cost far more than the
+// comparison.
+template <typename Take>
+bool ListNames(const fs::path& dir, Take take) {
+  DIR* listing = ::opendir(dir.c_str());
+  if (!listing)
+    return false;
+  while (const dirent* entry = ::readdir(listing)) {
+    std::string_view candidate(entry->d_name);
+    if (candidate != "." && candidate != "..")
+      take(candidate);
+  }
+  ::closedir(listing);
+  return true;
+}
+
+// The first name in name order of those that match `name` without regard to case.
+void KeepFirstMatch(std::string_view candidate, std::string_view name,
+                    std::optional<std::string>& best) {
+  if (SameNameIgnoringCase(candidate, name) && (!best || candidate < *best))
+    best = std::string(candidate);
+}
+
+// The names found by a listing in this run, by directory and name as asked for: a run
+// looks the same paths up again and again (its input, its output directory), and a
+// listing costs far more than one stat of the name it found. A name is taken from here
+// only while an entry of that name still stands; a name that was not found is never
+// kept, since the next lookup may be for a file that has been created since.
+class FoundNames {
+ public:
+  std::optional<std::string> Get(const fs::path& dir, const std::string& name) {
+    std::lock_guard lock(mutex_);
+    auto it = found_.find({dir.string(), name});
+    if (it == found_.end())
+      return std::nullopt;
+    struct stat st {};
+    if (::lstat((dir / it->second).c_str(), &st) != 0) {
+      found_.erase(it);
+      return std::nullopt;
+    }
+    return it->second;
+  }
+  void Keep(const fs::path& dir, const std::string& name, const std::string& found) {
+    std::lock_guard lock(mutex_);
+    found_[{dir.string(), name}] = found;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::pair<std::string, std::string>, std::string> found_;
+};
+
+FoundNames& FoundInThisRun() {
+  static FoundNames names;
+  return names;
+}
+
 // The entry of `dir` named `name`: the exact name when it exists, else the first entry in
 // name order that matches without regard to case.
 std::optional<std::string> FindEntryName(const fs::path& dir, const std::string& name) {
   struct stat st {};
   if (::lstat((dir / name).c_str(), &st) == 0)
     return name;
-  // Read with readdir rather than a directory_iterator: this runs for every name that
-  // does not exist yet (each new file), and a path object per entry would cost far more
-  // than the comparison.
-  DIR* listing = ::opendir(dir.c_str());
-  if (!listing)
-    return std::nullopt;
+  if (auto found = FoundInThisRun().Get(dir, name))
+    return found;
   std::optional<std::string> best;
-  while (const dirent* entry = ::readdir(listing)) {
-    std::string_view candidate(entry->d_name);
-    if (candidate == "." || candidate == "..")
-      continue;
-    if (SameNameIgnoringCase(candidate, name) && (!best || candidate < *best))
-      best = std::string(candidate);
-  }
-  ::closedir(listing);
+  ListNames(dir, [&](std::string_view candidate) { KeepFirstMatch(candidate, name, best); });
+  if (best)
+    FoundInThisRun().Keep(dir, name, *best);
   return best;
 }
 
@@ -137,6 +190,23 @@ std::string FoldedName(std::string_view name) {
   std::string folded(name);
   for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return folded;
+}
+
+DirectoryNames::DirectoryNames(std::string_view dos_dir) {
+  auto host = HostPath(dos_dir);
+  if (!host)
+    return;
+  dir_ = std::move(*host);
+  ok_ = ListNames(dir_, [&](std::string_view name) { names_.emplace_back(name); });
+  std::sort(names_.begin(), names_.end());
+}
+
+fs::path DirectoryNames::PathOf(std::string_view name) const {
+  if (std::binary_search(names_.begin(), names_.end(), name))
+    return dir_ / name;
+  std::optional<std::string> best;
+  for (const std::string& candidate : names_) KeepFirstMatch(candidate, name, best);
+  return dir_ / (best ? std::string_view(*best) : name);
 }
 
 std::optional<fs::path> DriveRoot(char letter) {

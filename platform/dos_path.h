@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -18,6 +19,27 @@ namespace platform {
 // to case; the first missing component and those after it are kept as written, so the
 // same path serves to create a file. ".." never climbs above a drive's root.
 std::optional<std::filesystem::path> HostPath(std::string_view dos_path);
+
+// The names of a directory, listed once, for a run that creates one file after another in
+// it (z3k's pieces): each name is then found as HostPath finds it, without a listing of
+// the directory for every name. A variant of a name in another case that appears in the
+// directory after the listing is not seen.
+class DirectoryNames {
+ public:
+  // Lists the directory that `dos_dir` maps to; ok() is false when it maps to none or
+  // cannot be listed.
+  explicit DirectoryNames(std::string_view dos_dir);
+  bool ok() const { return ok_; }
+  // The Linux path of `name` in the directory: the exact name when it was there, else the
+  // first entry, in name order, that matches without regard to case, else `name` as
+  // written.
+  std::filesystem::path PathOf(std::string_view name) const;
+
+ private:
+  std::filesystem::path dir_;
+  std::vector<std::string> names_;  // in name order
+  bool ok_ = false;
+};
 
 // The root directory of a drive letter, or empty when the drive has none.
 std::optional<std::filesystem::path> DriveRoot(char letter);

@@ -16,19 +16,21 @@ namespace {
 
 constexpr size_t kWriteFlushAt = 1 << 16;
 
-void WriteAll(int fd, const char* data, size_t size, const std::string& name,
-              const fs::path& host) {
+// Writes all of `data`, through short writes and EINTR; 0, or the errno of the failure
+// (ENOSPC for a write that wrote nothing).
+int WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
     if (n < 0 && errno == EINTR)
       continue;
     if (n < 0)
-      ThrowFromErrno(errno, "write", name, host.string(), true);
+      return errno;
     if (n == 0)
-      ThrowFromErrno(ENOSPC, "write", name, host.string(), true);
+      return ENOSPC;
     data += n;
     size -= static_cast<size_t>(n);
   }
+  return 0;
 }
 
 }  // namespace
@@ -121,15 +123,22 @@ void FileWriter::Adopt(int fd, std::string name, fs::path host) {
 void FileWriter::Write(std::string_view bytes) {
   if (fd_ < 0)
     throw RunTimeError{kFileNotOpen, "write " + name_};
+  if (!TryWrite(bytes))
+    ThrowFailure();
+}
+
+bool FileWriter::TryWrite(std::string_view bytes) {
+  if (fd_ < 0)
+    return Failed(EBADF);
   // A piece as large as the buffer goes out as it is, without a copy.
   if (buffer_.empty() && bytes.size() >= kWriteFlushAt) {
-    WriteAll(fd_, bytes.data(), bytes.size(), name_, host_);
+    if (int error = WriteAll(fd_, bytes.data(), bytes.size()))
+      return Failed(error);
     written_ += bytes.size();
-    return;
+    return true;
   }
   buffer_.append(bytes);
-  if (buffer_.size() >= kWriteFlushAt)
-    Flush();
+  return buffer_.size() < kWriteFlushAt || TryFlush();
 }
 
 void FileWriter::WriteLine(std::string_view text) {
@@ -138,53 +147,77 @@ void FileWriter::WriteLine(std::string_view text) {
 }
 
 void FileWriter::Flush() {
+  if (!TryFlush())
+    ThrowFailure();
+}
+
+bool FileWriter::TryFlush() {
   if (fd_ < 0)
-    return;
+    return true;
   std::string pending;
   pending.swap(buffer_);
-  WriteAll(fd_, pending.data(), pending.size(), name_, host_);
-  written_ += pending.size();
+  int error = WriteAll(fd_, pending.data(), pending.size());
+  if (error == 0)
+    written_ += pending.size();
   pending.clear();
   buffer_.swap(pending);  // keep the capacity
+  return error == 0 || Failed(error);
 }
 
 void FileWriter::Sync() {
-  Flush();
-  if (fd_ >= 0 && ::fsync(fd_) != 0 && errno != EINVAL) {
-    ThrowFromErrno(errno, "write", name_, host_.string(), true);
-  }
+  if (!TrySync())
+    ThrowFailure();
 }
 
-void FileWriter::CutToWritten() {
+bool FileWriter::TrySync() {
+  if (!TryFlush())
+    return false;
+  return fd_ < 0 || ::fsync(fd_) == 0 || errno == EINVAL || Failed(errno);
+}
+
+bool FileWriter::CutToWritten() {
   // A device or a pipe cannot be cut (EINVAL) and holds no old content anyway.
-  if (::ftruncate(fd_, static_cast<off_t>(written_)) != 0 && errno != EINVAL) {
-    ThrowFromErrno(errno, "write", name_, host_.string(), true);
-  }
+  return ::ftruncate(fd_, static_cast<off_t>(written_)) == 0 || errno == EINVAL || Failed(errno);
 }
 
 void FileWriter::Close() {
+  if (!TryClose())
+    ThrowFailure();
+}
+
+bool FileWriter::TryClose() {
   if (fd_ < 0)
-    return;
-  Flush();
-  if (cut_at_close_)
-    CutToWritten();
+    return true;
+  if (!TryFlush() || (cut_at_close_ && !CutToWritten())) {
+    Abandon();
+    return false;
+  }
   int fd = std::exchange(fd_, -1);
-  if (::close(fd) != 0 && errno != EINTR)
-    ThrowFromErrno(errno, "close", name_, host_.string(), true);
+  return ::close(fd) == 0 || errno == EINTR || Failed(errno, "close");
+}
+
+bool FileWriter::Failed(int error_number, const char* operation) {
+  error_ = error_number;
+  failed_operation_ = operation;
+  return false;
+}
+
+void FileWriter::ThrowFailure() const {
+  ThrowFromErrno(error_, failed_operation_, name_, host_.string(), true);
 }
 
 void FileWriter::Abandon() {
   if (fd_ < 0)
     return;
-  try {
-    Flush();
-  } catch (const RunTimeError&) {
-    // The caller is already leaving through another error.
-  }
-  // What was written stays, but never a tail of the old content behind it. The caller
-  // is leaving through an error already: a failing cut is not reported on top of it.
-  if (cut_at_close_ && ::ftruncate(fd_, static_cast<off_t>(written_)) != 0)
-    errno = 0;
+  // The caller is leaving through another error already: what was written stays, but
+  // never a tail of the old content behind it, and a failure here is not reported on top.
+  const int error = error_;
+  const char* failed_operation = failed_operation_;
+  TryFlush();
+  if (cut_at_close_)
+    CutToWritten();
+  error_ = error;
+  failed_operation_ = failed_operation;
   ::close(std::exchange(fd_, -1));
 }
 

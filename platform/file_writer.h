@@ -40,24 +40,37 @@ class FileWriter {
   int error() const { return error_; }
   const std::filesystem::path& host_path() const { return host_; }
 
+  // The writes end the program with the run-time error report when they fail.
   void Write(std::string_view bytes);
   void WriteLine(std::string_view text = {});
-  // Writes out the buffer; run-time error on failure.
+  // Writes out the buffer.
   void Flush();
-  // Flushes and closes; run-time error when the data could not be written.
+  // Flushes and closes.
   void Close();
-  // Flushes and forces the data to the disk (fsync); run-time error on failure.
+  // Flushes and forces the data to the disk (fsync).
   void Sync();
+  // The same for a program that reports a failed write in its own words: false, with
+  // `error()` set, when the data could not be written (or the file was not open).
+  // TryClose closes the file even when it fails.
+  bool TryWrite(std::string_view bytes);
+  bool TryFlush();
+  bool TryClose();
+  bool TrySync();
+  // The run-time error of the failure that a Try call returned false for.
+  [[noreturn]] void ThrowFailure() const;
   // Closes without reporting (after an error elsewhere).
   void Abandon();
   int fd() const { return fd_; }
 
  private:
   static int OpenFlags(Mode mode);
-  void CutToWritten();  // kOverwrite: drops what is left of the old content
+  bool CutToWritten();  // kOverwrite: drops what is left of the old content
+  // Keeps the failure for error() and ThrowFailure; always false.
+  bool Failed(int error_number, const char* operation = "write");
 
   int fd_ = -1;
   int error_ = 0;
+  const char* failed_operation_ = "write";
   bool cut_at_close_ = false;
   std::uint64_t written_ = 0;  // bytes written out so far
   std::string name_;

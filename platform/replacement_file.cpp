@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <utility>
 #include <vector>
 
 #include "platform/byte_reader.h"
@@ -88,10 +89,17 @@ bool MayRewrite(const fs::path& target) {
 // ---------------------------------------------------------------------------------------
 // ReplacementFile
 
-ReplacementFile::ReplacementFile(std::string_view dos_path, Links links) : name_(dos_path) {
+ReplacementFile::ReplacementFile(std::string_view dos_path, Links links) {
+  if (!Open(dos_path, links))
+    ThrowFailure();
+}
+
+bool ReplacementFile::Open(std::string_view dos_path, Links links) {
+  name_ = std::string(dos_path);
+  error_ = 0;
   auto host = HostPath(dos_path);
   if (!host)
-    throw RunTimeError{kPathNotFound, "create " + name_};
+    return Failed(0, {});
   struct stat old {};
   bool exists;
   if (links == Links::kThisName) {
@@ -102,16 +110,14 @@ ReplacementFile::ReplacementFile(std::string_view dos_path, Links links) : name_
     target_ = RealTarget(*host);
     exists = ::stat(target_.c_str(), &old) == 0;
   }
-  if (exists && IsWrittenStraight(old)) {
-    OpenStraight();
-    return;
-  }
+  if (exists && IsWrittenStraight(old))
+    return OpenStraight();
   // A link replaced by the new file keeps nothing of itself: no mode to copy, no right to
   // ask about (the right to replace it is the directory's).
   if (exists && S_ISLNK(old.st_mode)) {
     exists = false;
   } else if (exists && !MayRewrite(target_)) {
-    ThrowFromErrno(EACCES, "create", name_, target_.string(), true);
+    return Failed(EACCES, target_);
   }
   RemoveStaleTemporaries(target_);
   temporary_ =
@@ -124,21 +130,36 @@ ReplacementFile::ReplacementFile(std::string_view dos_path, Links links) : name_
   if (fd < 0) {
     int error = errno;
     ForgetTemporary(temporary_);
-    ThrowFromErrno(error, "create", name_, temporary_.string(), true);
+    fs::path tried = std::exchange(temporary_, {});
+    return Failed(error, tried);
   }
   if (exists)
     ::fchmod(fd, old.st_mode & 07777);
   writer_.Adopt(fd, name_, temporary_);
+  return true;
 }
 
-void ReplacementFile::OpenStraight() {
+bool ReplacementFile::OpenStraight() {
   int fd;
   do {
     fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0)
-    ThrowFromErrno(errno, "create", name_, target_.string(), true);
+    return Failed(errno, target_);
   writer_.Adopt(fd, name_, target_);
+  return true;
+}
+
+bool ReplacementFile::Failed(int error_number, const fs::path& tried) {
+  error_ = error_number;
+  tried_ = tried;
+  return false;
+}
+
+void ReplacementFile::ThrowFailure() const {
+  if (tried_.empty())
+    throw RunTimeError{kPathNotFound, "create " + name_};
+  ThrowFromErrno(error_, "create", name_, tried_.string(), true);
 }
 
 ReplacementFile::~ReplacementFile() {
@@ -152,19 +173,27 @@ ReplacementFile::~ReplacementFile() {
 }
 
 void ReplacementFile::Commit() {
-  if (temporary_.empty()) {  // written straight
-    writer_.Close();
-    committed_ = true;
+  if (TryCommit())
     return;
+  if (error_ == 0)
+    writer_.ThrowFailure();
+  ThrowFromErrno(error_, "rename", name_, target_.string(), true);
+}
+
+// A failure of the writer leaves error_ at 0; only a failed rename sets it.
+bool ReplacementFile::TryCommit() {
+  if (temporary_.empty()) {  // written straight
+    committed_ = writer_.TryClose();
+    return committed_;
   }
-  writer_.Sync();
-  writer_.Close();
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    ThrowFromErrno(errno, "rename", name_, target_.string(), true);
-  }
+  if (!writer_.TrySync() || !writer_.TryClose())
+    return false;
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+    return Failed(errno, target_);
   committed_ = true;
   ForgetTemporary(temporary_);
   SyncDirectory(target_.parent_path());
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -28,6 +28,10 @@ class ReplacementFile {
 
   // Creates the temporary for `dos_path`; run-time error when it cannot.
   explicit ReplacementFile(std::string_view dos_path, Links links = Links::kRealFile);
+  // For a program that reports the failure in its own words: Open creates the temporary
+  // and is false when it cannot.
+  ReplacementFile() = default;
+  bool Open(std::string_view dos_path, Links links = Links::kRealFile);
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -35,17 +39,25 @@ class ReplacementFile {
   FileWriter& writer() { return writer_; }
   void Write(std::string_view bytes) { writer_.Write(bytes); }
   void WriteLine(std::string_view text = {}) { writer_.WriteLine(text); }
-  // Writes, syncs and closes the temporary, then renames it over the file.
+  // Writes, syncs and closes the temporary, then renames it over the file; run-time
+  // error when it cannot, and the old file stays.
   void Commit();
+  // The same, false when it cannot.
+  bool TryCommit();
 
  private:
-  void OpenStraight();
+  bool OpenStraight();
+  // Keeps why Open failed and the Linux file it tried (none when the name maps to none).
+  bool Failed(int error_number, const std::filesystem::path& tried);
+  [[noreturn]] void ThrowFailure() const;
 
   std::string name_;
   std::filesystem::path target_;     // the real file, links resolved
   std::filesystem::path temporary_;  // empty when the target is written straight
   FileWriter writer_;
   bool committed_ = false;
+  int error_ = 0;
+  std::filesystem::path tried_;
 };
 
 // A temporary under a fixed name that the station knows (such as the one a program's

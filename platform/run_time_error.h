@@ -20,6 +20,10 @@ enum DosError : int {
   kInvalidNumber = 106,
 };
 
+// Thrown by the platform calls whose failure ends the program, caught by RunProgram
+// alone. On purpose no std::exception, so that no general handler takes it for a failure
+// to recover from; a program that reports a failure itself calls the checked form of the
+// call (Open, TryWrite, TryCommit), which returns it.
 struct RunTimeError {
   int number;
   std::string place;        // the operation and the file, e.g. "open MSYS.LOG"

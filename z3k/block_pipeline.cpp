@@ -1,25 +1,66 @@
 #include "z3k/block_pipeline.h"
 
 #include <algorithm>
+#include <new>
+#include <system_error>
+#include <utility>
 
 #include "platform/processors.h"
 
 namespace z3k {
+namespace {
+
+// Runs one stage of a block on a worker and keeps what it threw, for the caller.
+template <typename Stage>
+std::exception_ptr FailureOf(Stage stage) {
+  try {
+    stage();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 BlockPipeline::BlockPipeline(BlockJob& job, size_t slots, size_t workers)
     : job_(job),
       slots_(workers > 0 ? slots : 1),
-      threaded_(workers > 0),
       prepared_(slots_, 0),
-      completed_(slots_, 0) {
-  if (!threaded_)
-    return;
-  threads_.emplace_back(&BlockPipeline::ReadAll, this);
-  for (size_t i = 0; i < workers; ++i) threads_.emplace_back(&BlockPipeline::Work, this);
+      completed_(slots_, 0),
+      failures_(slots_) {
+  if (workers > 0 && !StartThreads(workers))
+    slots_ = 1;
 }
 
 BlockPipeline::~BlockPipeline() {
   Stop();
+}
+
+// The workers start first and the reader last: until the reader runs no block has been
+// read, so that a pipeline that cannot have its reader still holds the whole input, and
+// the caller's thread takes over from the first block.
+bool BlockPipeline::StartThreads(size_t workers) {
+  while (workers_ < workers && StartThread(&BlockPipeline::Work)) ++workers_;
+  if (workers_ > 0 && StartThread(&BlockPipeline::ReadAll))
+    return true;
+  Stop();
+  stop_ = false;
+  workers_ = 0;
+  return false;
+}
+
+// False when the system refuses the thread: std::thread reports that as a system_error
+// (EAGAIN), or as bad_alloc when not even its own state can be allocated.
+bool BlockPipeline::StartThread(void (BlockPipeline::*body)()) {
+  try {
+    threads_.emplace_back(body, this);
+    return true;
+  } catch (const std::system_error&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 void BlockPipeline::Stop() {
@@ -34,20 +75,23 @@ void BlockPipeline::Stop() {
   threads_.clear();
 }
 
-bool BlockPipeline::Next(size_t& slot) {
-  if (!threaded_) {
-    if (input_ended_ || stop_)
-      return false;
-    slot = 0;
-    if (!job_.Read(slot)) {
-      input_ended_ = true;
-      return false;
-    }
-    job_.Prepare(slot);
-    job_.Join(slot);
-    job_.Complete(slot);
-    return true;
+bool BlockPipeline::NextOnThisThread(size_t& slot) {
+  if (input_ended_ || stop_)
+    return false;
+  slot = 0;
+  if (!job_.Read(slot)) {
+    input_ended_ = true;
+    return false;
   }
+  job_.Prepare(slot);
+  job_.Join(slot);
+  job_.Complete(slot);
+  return true;
+}
+
+bool BlockPipeline::Next(size_t& slot) {
+  if (workers_ == 0)
+    return NextOnThisThread(slot);
   std::unique_lock lock(mutex_);
   // The block handed over last is done with: its slot may take a new block.
   released_ = handed_;
@@ -56,11 +100,15 @@ bool BlockPipeline::Next(size_t& slot) {
   block_done_.wait(lock, [&] {
     return stop_ || completed_[next_slot] == handed_ + 1 || (input_ended_ && handed_ >= read_);
   });
-  if (stop_ || completed_[next_slot] != handed_ + 1) {
-    if (read_error_ && !stop_)
-      std::rethrow_exception(read_error_);
+  if (stop_)
+    return false;
+  if (completed_[next_slot] != handed_ + 1) {
+    if (read_error_)
+      std::rethrow_exception(std::exchange(read_error_, nullptr));
     return false;
   }
+  if (std::exception_ptr failure = std::exchange(failures_[next_slot], nullptr))
+    std::rethrow_exception(failure);
   slot = next_slot;
   ++handed_;
   return true;
@@ -76,12 +124,7 @@ void BlockPipeline::ReadAll() {
         return;
     }
     bool got = false;
-    std::exception_ptr error;
-    try {
-      got = job_.Read(block % slots_);
-    } catch (...) {
-      error = std::current_exception();
-    }
+    std::exception_ptr error = FailureOf([&] { got = job_.Read(block % slots_); });
     {
       std::lock_guard lock(mutex_);
       if (got) {
@@ -115,45 +158,79 @@ void BlockPipeline::Work() {
     if (stop_)
       return;
     if (to_complete_ < joined_) {
-      std::uint64_t block = to_complete_++;
-      lock.unlock();
-      job_.Complete(block % slots_);
-      lock.lock();
-      completed_[block % slots_] = block + 1;
-      block_done_.notify_all();
-      continue;
+      CompleteBlock(lock);
+    } else if (claimed_ < read_) {
+      PrepareBlock(lock);
+    } else {
+      return;  // the input has ended and every block is taken
     }
-    if (claimed_ < read_) {
-      std::uint64_t block = claimed_++;
-      lock.unlock();
-      job_.Prepare(block % slots_);
-      lock.lock();
-      prepared_[block % slots_] = block + 1;
-      if (!joining_) {
-        joining_ = true;
-        while (!stop_ && joined_ < claimed_ && prepared_[joined_ % slots_] == joined_ + 1) {
-          std::uint64_t next = joined_;
-          lock.unlock();
-          job_.Join(next % slots_);
-          lock.lock();
-          ++joined_;
-          work_ready_.notify_one();
-        }
-        joining_ = false;
-      }
-      continue;
-    }
-    return;  // the input has ended and every block is taken
   }
 }
 
-size_t PipelineWorkers(std::uint64_t size) {
-  constexpr std::uint64_t kThreadsFrom = 1024 * 1024;
-  constexpr size_t kMaxWorkers = 6;
+void BlockPipeline::CompleteBlock(std::unique_lock<std::mutex>& lock) {
+  std::uint64_t block = to_complete_++;
+  size_t slot = block % slots_;
+  lock.unlock();
+  std::exception_ptr failure = FailureOf([&] { job_.Complete(slot); });
+  lock.lock();
+  failures_[slot] = failure;
+  completed_[slot] = block + 1;
+  block_done_.notify_all();
+}
+
+void BlockPipeline::PrepareBlock(std::unique_lock<std::mutex>& lock) {
+  std::uint64_t block = claimed_++;
+  size_t slot = block % slots_;
+  lock.unlock();
+  std::exception_ptr failure = FailureOf([&] { job_.Prepare(slot); });
+  lock.lock();
+  failures_[slot] = failure;
+  prepared_[slot] = block + 1;
+  if (!joining_)
+    JoinReadyBlocks(lock);
+}
+
+// Joins the prepared blocks that follow the last joined one. A block that failed is not
+// joined: it goes to the caller as it is, with its failure, and the blocks after it,
+// which would need its join, are never joined nor handed over.
+void BlockPipeline::JoinReadyBlocks(std::unique_lock<std::mutex>& lock) {
+  joining_ = true;
+  while (!stop_ && !joins_ended_ && joined_ < claimed_ &&
+         prepared_[joined_ % slots_] == joined_ + 1) {
+    std::uint64_t block = joined_;
+    size_t slot = block % slots_;
+    std::exception_ptr failure = failures_[slot];
+    if (!failure) {
+      lock.unlock();
+      failure = FailureOf([&] { job_.Join(slot); });
+      lock.lock();
+    }
+    if (failure) {
+      failures_[slot] = failure;
+      completed_[slot] = block + 1;
+      joins_ended_ = true;
+      block_done_.notify_all();
+      break;
+    }
+    ++joined_;
+    work_ready_.notify_one();
+  }
+  joining_ = false;
+}
+
+size_t PipelineWorkers(std::uint64_t size, const PipelineShape& shape) {
   unsigned processors = platform::UsableProcessors();
-  if (size < kThreadsFrom || processors < 2)
+  if (size < shape.threads_from || processors < 2)
     return 0;
-  return std::min<size_t>(processors, kMaxWorkers);
+  return std::min<size_t>(processors, shape.max_workers);
+}
+
+size_t PipelineBlockSize(std::uint64_t size, size_t workers, const PipelineShape& shape) {
+  constexpr std::uint64_t kSmallestBlock = 64 * 1024;
+  constexpr std::uint64_t kBlocksPerThread = 8;
+  std::uint64_t share = size / (kBlocksPerThread * std::max<size_t>(workers, 1));
+  return static_cast<size_t>(
+      std::min<std::uint64_t>(shape.block_size, std::max(kSmallestBlock, share)));
 }
 
 }  // namespace z3k

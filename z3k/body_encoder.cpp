@@ -77,12 +77,30 @@ class EncodeJob : public BlockJob {
         block.guess.TakeMany(block.bytes.get(), block.size, block.chars.get() + kHeadRoom);
   }
 
+  // Puts the block's guessed coding right, now that the true state before it is known.
+  //
+  // Prepare coded the block as if a symbol began at its first bit. In truth the block
+  // before left 0 to 6 bits on hand (truth_.PendingBits()), so the first true symbol
+  // begins that many bits earlier, and the true cut of the block's bits into symbols may
+  // differ from the guessed one. Both cuts follow one rule, though: where a symbol begins,
+  // its first six bits alone decide whether it takes six bits or seven. So once a true
+  // symbol begins at the same bit as a guessed one, both cuts go on alike to the block's
+  // end, and the guess ends in the true state. The loop below therefore feeds the block's
+  // bytes, one at a time, to the true coder, and follows both cuts side by side in bit
+  // positions counted from the block's first bit (`true_at` where the next true symbol
+  // begins, `guess_at` the next guessed one), until the two meet. The block's true
+  // characters are then the true ones up to the meeting point (`first`, `before_meeting`
+  // of them), followed by the guessed ones from there (`guess_index` on). The true ones go
+  // into the head room just before those, since there may be a few more of them than of
+  // the guessed ones they replace; nothing is copied but these few characters.
+  //
+  // Most data meets within a few symbols. Where the cuts do not meet within
+  // kMeetWithin bytes (a run of zeros is all seven-bit symbols, and two cuts of it that
+  // start 1 to 6 bits apart stay apart), or the true start does not fit the head room,
+  // the rest of the block is coded again from the true state, here, in block order.
   void Join(size_t slot) override {
     Block& block = blocks_[slot];
     char* guessed = block.chars.get() + kHeadRoom;
-    // The true coding, byte by byte, until one of its symbols begins where a guessed one
-    // does. Positions are in bits from the block's first bit; the true coding begins
-    // with the bits that the block before left on hand.
     char first[2 * kMeetWithin];
     size_t first_count = 0;     // every character of the bytes taken
     size_t before_meeting = 0;  // the true characters before the meeting point

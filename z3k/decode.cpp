@@ -59,6 +59,7 @@ struct DecodeJob {
   std::string output_file;  // as it is created
   std::string output_path;
   bool line_ended = false;  // the line of progress marks has been ended
+  PipelineShape pipeline;
 };
 
 // Reads up to the header line, which must be among the first 10 lines.
@@ -126,7 +127,8 @@ BodyEnd DecodeBodyInto(DecodeJob& job, ProgressCounter& counter) {
     job.output.Write(bytes);
     return job.output.ok();
   };
-  decoding.workers = PipelineWorkers(job.text.size());
+  decoding.workers = PipelineWorkers(job.text.size(), job.pipeline);
+  decoding.block_size = PipelineBlockSize(job.text.size(), decoding.workers, job.pipeline);
   return DecodeBody(decoding);
 }
 
@@ -341,6 +343,7 @@ Result DecodeFile(RunState& state, Ui& ui) {
   if (!HasDot(state.input_name))
     state.input_name += ".Z3K";
   DecodeJob job;
+  job.pipeline = state.pipeline;
   job.input_path = state.input_dir + state.input_name;
   job.input_file = FilePath(state.input_dir, state.input_name);
   if (!job.text.Open(job.input_file))

@@ -29,6 +29,7 @@ struct EncodeJob {
   OutputFile output;
   std::string output_path;
   std::string stamp;
+  PipelineShape pipeline;
 };
 
 std::string TooLargeError(std::string_view input_path) {
@@ -57,7 +58,8 @@ bool WriteBody(EncodeJob& job, Ui& ui, std::uint64_t& count) {
     job.output.Write(text);
     return job.output.ok() && count <= kMaxCount;
   };
-  encoding.workers = PipelineWorkers(job.size);
+  encoding.workers = PipelineWorkers(job.size, job.pipeline);
+  encoding.block_size = PipelineBlockSize(job.size, encoding.workers, job.pipeline);
   return EncodeBody(encoding);
 }
 
@@ -90,6 +92,7 @@ Result WriteEncodedText(EncodeJob& job, Ui& ui) {
 Result EncodeFile(RunState& state, Ui& ui) {
   state.date_text = DateText(platform::Now());
   EncodeJob job;
+  job.pipeline = state.pipeline;
   job.input_path = state.input_dir + state.input_name;
   if (!job.input.Open(FilePath(state.input_dir, state.input_name)))
     return Result::Failed("Error - \"" + job.input_path + "\" not found");

@@ -1,7 +1,6 @@
 #include "z3k/output_file.h"
 
 #include "platform/dir_search.h"
-#include "platform/run_time_error.h"
 #include "z3k/names.h"
 
 namespace z3k {
@@ -55,11 +54,11 @@ bool OutputFile::Create(std::string_view dos_path) {
   if (platform::StatEntry(dos_path, entry) &&
       (entry.attributes & (platform::kAttrDirectory | platform::kAttrReadOnly)))
     return false;
-  try {
-    // A link is replaced itself, not the file it leads to: the output stays in its
-    // directory.
-    replacement_.emplace(dos_path, platform::ReplacementFile::Links::kThisName);
-  } catch (const platform::RunTimeError&) {
+  // A link is replaced itself, not the file it leads to: the output stays in its
+  // directory.
+  replacement_.emplace();
+  if (!replacement_->Open(dos_path, platform::ReplacementFile::Links::kThisName)) {
+    replacement_.reset();
     return false;
   }
   open_ = true;
@@ -71,13 +70,8 @@ platform::FileWriter& OutputFile::writer() {
 }
 
 void OutputFile::Write(std::string_view bytes) {
-  if (!ok_ || !open_)
-    return;
-  try {
-    writer().Write(bytes);
-  } catch (const platform::RunTimeError&) {
-    ok_ = false;
-  }
+  if (ok_ && open_)
+    ok_ = writer().TryWrite(bytes);
 }
 
 void OutputFile::WriteLine(std::string_view text) {
@@ -88,17 +82,8 @@ void OutputFile::WriteLine(std::string_view text) {
 bool OutputFile::Finish() {
   if (!open_)
     return false;
-  if (ok_) {
-    try {
-      if (replacement_) {
-        replacement_->Commit();
-      } else {
-        direct_.Close();
-      }
-    } catch (const platform::RunTimeError&) {
-      ok_ = false;
-    }
-  }
+  if (ok_)
+    ok_ = replacement_ ? replacement_->TryCommit() : direct_.TryClose();
   bool finished = ok_;
   Abandon();
   return finished;

@@ -6,6 +6,8 @@
 
 #include "z3k/names.h"
 
+#include "z3k/pipeline_shape.h"
+
 namespace z3k {
 
 struct RunState {
@@ -28,6 +30,7 @@ struct RunState {
   // Further capture files that a combine takes its pieces from ("A.CAP+B.CAP"), after
   // the input.
   std::vector<PathParts> more_inputs;
+  PipelineShape pipeline;  // how encode and decode use threads on large files
 };
 
 }  // namespace z3k

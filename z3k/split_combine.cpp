@@ -6,8 +6,12 @@
 //   lines of the encoded text, 14 to a kilobyte
 //   (Z3KSPLIT - END [NAME.Z3K : mm/dd/yy] 001 of 003) <sum>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +86,9 @@ Result ChooseSplitSize(const RunState& state, Ui& ui, std::uint64_t bytes, std::
 // base of the piece names, and how the text is cut.
 struct SplitJob {
   LineBuffer text;
+  // The output directory, listed once: every piece is a new name there, and a listing for
+  // each of hundreds of pieces would cost more than the copying.
+  std::optional<platform::DirectoryNames> output_names;
   std::string name;
   std::string base;
   std::string size_text;
@@ -90,14 +97,50 @@ struct SplitJob {
   std::vector<std::string> message_ends;  // warnings of lines a BBS may cut a piece at
 };
 
+// The line feeds in `size` bytes. Counted in runs short enough for a byte counter, which
+// the compiler turns into vector code.
+std::int64_t CountLineFeeds(const char* data, size_t size) {
+  constexpr size_t kRun = 255;
+  std::int64_t count = 0;
+  while (size > 0) {
+    size_t run = std::min(size, kRun);
+    std::uint8_t in_run = 0;
+    for (size_t i = 0; i < run; ++i) in_run += data[i] == '\n' ? 1 : 0;
+    count += in_run;
+    data += run;
+    size -= run;
+  }
+  return count;
+}
+
+// The lines that the text holds, as ReadLine would read them one by one until AtEnd:
+// every line feed before the first Ctrl-Z ends one, and anything after the last of them
+// is one more. Counted in blocks rather than read line by line: the text is read twice,
+// and this first time only its line feeds count.
+std::int64_t CountLines(LineBuffer& text) {
+  constexpr size_t kBlock = 128 * 1024;
+  constexpr char kCtrlZ = 0x1a;
+  std::unique_ptr<char[]> block(new char[kBlock]);
+  std::int64_t lines = 0;
+  bool open_line = false;  // characters after the last line feed
+  while (size_t got = text.ReadRest(block.get(), kBlock)) {
+    const void* ctrl_z = std::memchr(block.get(), kCtrlZ, got);
+    size_t text_size =
+        ctrl_z ? static_cast<size_t>(static_cast<const char*>(ctrl_z) - block.get()) : got;
+    if (text_size > 0) {
+      lines += CountLineFeeds(block.get(), text_size);
+      open_line = block[text_size - 1] != '\n';
+    }
+    if (ctrl_z)
+      break;
+  }
+  return lines + (open_line ? 1 : 0);
+}
+
 // Counts the lines of the text, starts it again from the first, and works out how many
 // pieces of `size` kilobytes it makes.
 Result PlanPieces(SplitJob& job, std::int64_t size, const Result& not_found) {
-  std::int64_t lines = 0;
-  while (!job.text.AtEnd()) {
-    job.text.ReadLine();
-    ++lines;
-  }
+  const std::int64_t lines = CountLines(job.text);
   if (!job.text.Rewind())
     return not_found;
   job.per_piece = size * kLinesPerKilobyte;
@@ -115,8 +158,10 @@ Result PlanPieces(SplitJob& job, std::int64_t size, const Result& not_found) {
 bool WritePiece(SplitJob& job, const RunState& state, ProgressCounter& counter,
                 std::int64_t number) {
   const std::string stamp = PieceStamp(job.name, state.date_text, number, job.total);
+  const std::string piece_name = job.base + "." + ThreeDigits(number);
   OutputFile piece;
-  if (!piece.Create(FilePath(state.output_dir, job.base + "." + ThreeDigits(number))))
+  if (!piece.Create(job.output_names->ok() ? job.output_names->PathOf(piece_name).string()
+                                           : FilePath(state.output_dir, piece_name)))
     return false;
   piece.WriteLine("(Z3KSPLIT - [" + stamp);
   std::int16_t sum = 0;
@@ -183,6 +228,7 @@ Result SplitFile(RunState& state, Ui& ui) {
   if (Result locked = LockOutput(FilePath(state.output_dir, job.base), ui, output_lock);
       !locked.done())
     return locked;
+  job.output_names.emplace(state.output_dir);
   return WritePieces(job, state, ui, bytes);
 }
 

@@ -58,6 +58,30 @@ TEST_F(DosPathTest, MapsDosPathsOntoTheTree) {
   }
 }
 
+// A directory listed once finds each name where HostPath finds it.
+TEST_F(DosPathTest, NamesOfADirectoryListedOnceAreFoundAsHostPathFindsThem) {
+  testkit::WriteFile(root_ / "msys" / "Msys.Log", "y\r\n");
+  platform::DirectoryNames names("\\MSYS\\");
+  ASSERT_TRUE(names.ok());
+  for (const char* name : {"MSYS.LOG", "msys.log", "Msys.Log", "mail.bak", "new.dat"}) {
+    EXPECT_EQ(names.PathOf(name), platform::HostPath(std::string("\\msys\\") + name)) << name;
+  }
+  EXPECT_EQ(names.PathOf("msys.log"), root_ / "msys" / "MSYS.LOG");  // the first in name order
+  EXPECT_FALSE(platform::DirectoryNames("\\none\\").ok());
+}
+
+// A name found once is found again without a listing, but never after its entry has gone,
+// and a name not found is looked for again.
+TEST_F(DosPathTest, LookupsAgainSeeTheDirectoryAsItIsNow) {
+  testkit::WriteFile(root_ / "work" / "data.bin", "1");
+  EXPECT_EQ(platform::HostPath("DATA.BIN"), root_ / "work" / "data.bin");
+  fs::rename(root_ / "work" / "data.bin", root_ / "work" / "Data.Bin");
+  EXPECT_EQ(platform::HostPath("DATA.BIN"), root_ / "work" / "Data.Bin");
+  EXPECT_EQ(platform::HostPath("NEW.Z3K"), root_ / "work" / "NEW.Z3K");  // as written
+  testkit::WriteFile(root_ / "work" / "new.z3k", "2");
+  EXPECT_EQ(platform::HostPath("NEW.Z3K"), root_ / "work" / "new.z3k");
+}
+
 TEST_F(DosPathTest, DriveWithoutRootIsNotFound) {
   EXPECT_FALSE(platform::HostPath("D:\\OUT").has_value());
   setenv("DOS_DRIVE_D", (root_ / "msys").c_str(), 1);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -288,6 +289,39 @@ TEST(FileWriter, WritesCrLfAndReportsAFullDisk) {
   } catch (const platform::RunTimeError& e) {
     EXPECT_EQ(e.number, 101);
   }
+}
+
+// The forms for a program that reports a failure itself fail where the others throw, and
+// keep the error that the others would have thrown.
+TEST(FileWriter, CheckedFormsReturnTheFailureThatTheOthersThrow) {
+  platform::FileWriter full;
+  ASSERT_TRUE(full.Open("/dev/full", platform::FileWriter::Mode::kCreate));
+  EXPECT_TRUE(full.TryWrite("x"));  // still in the buffer
+  EXPECT_FALSE(full.TryClose());
+  EXPECT_EQ(full.error(), ENOSPC);
+  EXPECT_FALSE(full.IsOpen());
+  EXPECT_FALSE(full.TryWrite("x"));
+  try {
+    full.ThrowFailure();
+  } catch (const platform::RunTimeError& e) {
+    EXPECT_EQ(e.number, 103);
+  }
+
+  testkit::ScratchDir scratch;
+  const std::string nowhere = (scratch / "nodir" / "h.qvx").string();
+  platform::ReplacementFile checked;
+  EXPECT_FALSE(checked.Open(nowhere));
+  try {
+    platform::ReplacementFile thrown(nowhere);
+    FAIL();
+  } catch (const platform::RunTimeError& e) {
+    EXPECT_EQ(e.number, 3);
+  }
+  platform::ReplacementFile replacement;
+  ASSERT_TRUE(replacement.Open((scratch / "h.qvx").string()));
+  EXPECT_TRUE(replacement.writer().TryWrite("new"));
+  EXPECT_TRUE(replacement.TryCommit());
+  EXPECT_EQ(testkit::ReadFile(scratch / "h.qvx"), "new");
 }
 
 TEST(FileWriter, OverwriteLeavesExactlyTheNewContent) {

@@ -17,6 +17,7 @@
 #include "testkit/testkit.h"
 #include "z3k/menu_ui.h"
 #include "z3k/screen/test_backend.h"
+#include "z3k/tests/program_helpers.h"
 
 namespace fs = std::filesystem;
 
@@ -314,22 +315,9 @@ TEST_F(MenuTest, F1TwiceShowsBothPagesEachTimeAndRedrawsTheMenu) {
   EXPECT_EQ(one.AttrAt(5, 40), 0x1C);  // the notice in light red
 
   const ScreenModel& two = page_two->model;
-  const std::vector<std::string> help = {
-      "  ENCODE : Read any file for conversion to Z3K format.",
-      "",
-      "  DECODE : Read \".Z3K\" files to extract original file from Z3K file.",
-      "",
-      "  SPLIT : Split \".Z3K\" files into user defined K-byte segments of",
-      "           'Z3KSPLIT' format.",
-      "",
-      "  COMBINE : Recombine 'Z3KSPLIT' format files.",
-      "",
-      "  PATH : Redefine input and/or output drive and/or path name.",
-      "",
-      "  QUIT : Quit the program.",
-      "",
-      "  ! : DOS Shell.  Type EXIT when finished.",
-  };
+  // The commands' help, as the second page shows it from its seventh row.
+  const std::vector<std::string> help = z3k_test::GoldenLines("help_commands.txt");
+  ASSERT_EQ(help.size(), 14u);
   for (size_t i = 0; i < help.size(); ++i) {
     EXPECT_EQ(Trimmed(two.Text(7 + static_cast<int>(i), 4, 74)), help[i]) << i;
   }

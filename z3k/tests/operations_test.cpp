@@ -50,6 +50,9 @@ z3k::RunState StateFor(const testkit::ScratchDir& scratch, const std::string& na
   state.input_dir = parts.dir;
   state.input_name = parts.name;
   state.output_dir = z3k::WithDirSeparator((scratch / "out").string());
+  // Threads for every size, in blocks of a few lines, so that the operations' threaded
+  // path runs here as on files of megabytes.
+  state.pipeline = {.threads_from = 0, .block_size = 61, .max_workers = 3};
   return state;
 }
 
@@ -126,6 +129,46 @@ TEST(Operations, MenuGoesOnAfterACountErrorAndFinishes) {
   EXPECT_NE(ui.errors[0].find("Character Count Error in : \""), std::string::npos);
   EXPECT_EQ(ui.notes.back(), "Decode finished");
   EXPECT_EQ(testkit::ReadFile(scratch / "out" / "ABC.TXT"), "abc");
+}
+
+// The pieces that a split announces are the pieces it writes: the lines are counted as
+// they are then read, whatever ends the text.
+TEST(Operations, SplitCountsTheLinesAsItCopiesThem) {
+  const std::string line = std::string(71, 'L') + "\r\n";
+  auto lines = [&](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += line;
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    int pieces;  // of 14 lines
+  };
+  const Case cases[] = {
+      {"WholeLines", lines(28), 2},
+      {"LastLineWithoutLineEnd", lines(28) + "x", 3},
+      {"LastLineEndedByCtrlZ", lines(28) + "x\x1a" + lines(20), 3},
+      {"CtrlZAfterALineEnd", lines(28) + "\x1a" + lines(20), 2},
+      {"LoneLineFeeds", std::string(15, '\n'), 2},
+      {"CarriageReturnsOnly", std::string(40, '\r'), 1},
+      {"CtrlZInALaterBlock", lines(3000) + "\x1a" + lines(3000), 215},
+      {"Empty", "", 1},
+  };
+  for (const Case& c : cases) {
+    testkit::ScratchDir scratch;
+    std::filesystem::create_directory(scratch / "out");
+    testkit::WriteFile(scratch / "c.z3k", c.text);
+    RecordingUi ui;
+    z3k::RunState state = StateFor(scratch, "c.z3k");
+    ASSERT_EQ(ui.Report(z3k::SplitFile(state, ui)), 0) << c.name;
+    const std::string last = "out/C." + z3k::ThreeDigits(c.pieces);
+    EXPECT_TRUE(std::filesystem::exists(scratch / last)) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(scratch / ("out/C." + z3k::ThreeDigits(c.pieces + 1))))
+        << c.name;
+    std::string header = testkit::DosLines(testkit::ReadFile(scratch / last)).at(0);
+    EXPECT_TRUE(header.ends_with(" of " + z3k::ThreeDigits(c.pieces) + ")")) << c.name << header;
+  }
 }
 
 TEST(Operations, SplitMakesNoEmptyPieceForACtrlZThatStartsABlock) {

@@ -39,24 +39,14 @@ inline std::vector<std::string> ConsoleLines(const testkit::RunResult& result) {
   return lines;
 }
 
+// The lines of a golden file beside the tests.
+inline std::vector<std::string> GoldenLines(const std::string& name) {
+  return testkit::DosLines(testkit::ReadFile(testkit::SourcePath("z3k/tests/golden/" + name)));
+}
+
+// The usage that the command line prints after a failure, as --help prints it.
 inline const std::vector<std::string>& UsageLines() {
-  static const std::vector<std::string> lines = {
-      "",
-      "Z3K version 1.2",
-      "Uses:",
-      "   Menu driven     Z3K",
-      "",
-      "or Encode          Z3K E InputFileName [Replace Y/N] [OutputFilePath]",
-      "or Decode          Z3K D InputFileName [Replace Y/N] [OutputFilePath]",
-      "or Split           Z3K S InputFileName [K-Size]      [OutputFilePath]",
-      "or Combine         Z3K C InputFileName [Replace Y/N] [OutputFilePath]",
-      "",
-      "where InputFileName is the name of file to be processed",
-      "                     (may include drive and/or path name), and",
-      "      OutPutFilePath is , ** OPTIONAL **, the drive and/or path name for",
-      "                     output file(s) -- DO NOT INCLUDE FILE NAME or '\\' at end.",
-      "                     If omitted, current path will be used.",
-  };
+  static const std::vector<std::string> lines = GoldenLines("usage.txt");
   return lines;
 }
 

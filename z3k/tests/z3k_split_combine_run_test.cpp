@@ -167,6 +167,16 @@ TEST(Combine, SplitPiecesComeBackToTheEncodedTextAndTheFile) {
   EXPECT_EQ(split_again.exit_code, 0);
 }
 
+// A piece left by an earlier split under a name in other letters is replaced, not
+// joined by a second piece of the same name.
+TEST(Split, ReplacesAnOldPieceNamedInOtherLetters) {
+  testkit::ScratchDir dir;
+  testkit::WriteFile(dir / "data.002", "old");
+  EncodeAndSplit(dir);
+  EXPECT_FALSE(testkit::Exists(dir / "DATA.002"));
+  EXPECT_TRUE(testkit::ReadFile(dir / "data.002").starts_with("(Z3KSPLIT - [DATA.Z3K : "));
+}
+
 TEST(Combine, PieceSumsWrapAt16Bits) {
   testkit::ScratchDir dir;
   std::vector<std::string> text(600, std::string(71, 'w'));
