@@ -12,7 +12,7 @@
 #include "fuzz/codec_harness.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/text_reader.h"
-#include "z3k/names.h"
+#include "z3k/numbers.h"
 #include "z3k/operations.h"
 
 namespace {

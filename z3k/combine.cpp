@@ -15,9 +15,11 @@
 #include "platform/dos_path.h"
 #include "platform/file_names.h"
 #include "platform/station_lock.h"
+#include "z3k/line_fields.h"
 #include "z3k/line_rule.h"
 #include "z3k/mail_text.h"
 #include "z3k/names.h"
+#include "z3k/numbers.h"
 #include "z3k/operations.h"
 #include "z3k/output_file.h"
 

@@ -8,6 +8,7 @@
 #include "platform/text_file.h"
 #include "z3k/command_line_ui.h"
 #include "z3k/names.h"
+#include "z3k/numbers.h"
 #include "z3k/operations.h"
 
 namespace z3k {

@@ -19,9 +19,11 @@
 #include "z3k/base95.h"
 #include "z3k/block_pipeline.h"
 #include "z3k/body_decoder.h"
+#include "z3k/line_fields.h"
 #include "z3k/line_rule.h"
 #include "z3k/mail_text.h"
 #include "z3k/names.h"
+#include "z3k/numbers.h"
 #include "z3k/operations.h"
 #include "z3k/output_file.h"
 

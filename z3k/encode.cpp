@@ -13,7 +13,9 @@
 #include "platform/text_file.h"
 #include "z3k/block_pipeline.h"
 #include "z3k/body_encoder.h"
+#include "z3k/line_fields.h"
 #include "z3k/names.h"
+#include "z3k/numbers.h"
 #include "z3k/operations.h"
 #include "z3k/output_file.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "z3k/names.h"
+#include "z3k/numbers.h"
 
 namespace z3k {
 namespace {

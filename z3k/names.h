@@ -3,11 +3,8 @@
 // platform layer.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "platform/clock.h"
 
 namespace z3k {
 
@@ -51,32 +48,5 @@ std::string HeaderName(std::string_view name);
 
 // True when `name` (one component, from a header) can be created inside a directory.
 bool IsCreatableName(std::string_view name);
-
-// mm/dd/yy.
-std::string DateText(const platform::LocalTime& time);
-
-// A piece number with at least three digits: 1 -> "001".
-std::string ThreeDigits(std::int64_t number);
-
-// a / b rounded to the nearest whole number, halves upward.
-std::uint64_t RoundedQuotient(std::uint64_t a, std::uint64_t b);
-
-// A whole number read as the DOS run time reads one: leading blanks skipped, an optional
-// sign, decimal digits or "$" and hexadecimal digits, nothing after them. `stop` is the
-// index of the character where reading failed.
-struct WholeNumber {
-  bool ok = false;
-  std::int64_t value = 0;
-  size_t stop = 0;
-};
-WholeNumber ReadWholeNumber(std::string_view text, std::int64_t limit);
-
-// The text between the first "<" of an end line and the next ">" (to the line's end when
-// no ">" follows); empty when the line has no "<". End lines carry their count or sum so.
-std::string_view BracketedField(std::string_view end_line);
-
-inline bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
 
 }  // namespace z3k

@@ -19,8 +19,10 @@
 #include "platform/dos_path.h"
 #include "platform/station_lock.h"
 #include "z3k/line_buffer.h"
+#include "z3k/line_fields.h"
 #include "z3k/line_rule.h"
 #include "z3k/names.h"
+#include "z3k/numbers.h"
 #include "z3k/operations.h"
 #include "z3k/output_file.h"
 

@@ -4,6 +4,9 @@
 
 #include <limits>
 
+#include "z3k/line_fields.h"
+#include "z3k/numbers.h"
+
 namespace {
 
 struct SplitCase {

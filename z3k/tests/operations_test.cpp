@@ -7,6 +7,7 @@
 #include "platform/text_reader.h"
 #include "testkit/testkit.h"
 #include "z3k/names.h"
+#include "z3k/numbers.h"
 
 namespace {
 
