@@ -5,7 +5,7 @@
 
 #include "check/last_run.h"
 #include "check/reasons.h"
-#include "platform/host_open.h"
+#include "platform/dos_path.h"
 #include "platform/text_file.h"
 
 namespace check {

@@ -13,7 +13,6 @@
 #include "common/log_line.h"
 #include "platform/dos_path.h"
 #include "platform/file_names.h"
-#include "platform/host_open.h"
 #include "platform/text_file.h"
 
 namespace check {

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "platform/host_open.h"
+#include "platform/dos_path.h"
 #include "platform/run_time_error.h"
 
 namespace check {

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/full_io.h"
 #include "platform/host_open.h"
 #include "platform/run_time_error.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/host_open.h"
+#include "platform/full_io.h"
 
 namespace platform {
 namespace {

@@ -311,4 +311,9 @@ std::string_view BaseName(std::string_view dos_path) {
   return cut == std::string_view::npos ? dos_path : dos_path.substr(cut + 1);
 }
 
+std::string HostText(std::string_view dos_path) {
+  auto host = HostPath(dos_path);
+  return host ? host->string() : std::string(dos_path);
+}
+
 }  // namespace platform

@@ -20,6 +20,9 @@ namespace platform {
 // same path serves to create a file. ".." never climbs above a drive's root.
 std::optional<std::filesystem::path> HostPath(std::string_view dos_path);
 
+// The Linux path of `dos_path` for a report (the DOS path when it maps to none).
+std::string HostText(std::string_view dos_path);
+
 // The names of a directory, listed once, for a run that creates one file after another in
 // it (z3k's pieces): each name is then found as HostPath finds it, without a listing of
 // the directory for every name. A variant of a name in another case that appears in the

@@ -54,16 +54,4 @@ bool IsPlainFile(std::string_view dos_path) {
   return host && ::stat(host->c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void SyncDirectory(const fs::path& host_dir) {
-  int fd = ::open(host_dir.empty() ? "." : host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0)
-    return;
-  if (::fsync(fd) != 0 && errno != EINVAL) {
-    int error = errno;
-    ::close(fd);
-    ThrowFromErrno(error, "sync directory", host_dir.string(), host_dir.string(), true);
-  }
-  ::close(fd);
-}
-
 }  // namespace platform

@@ -1,5 +1,5 @@
-// Calls on the names of files: erase, exists, and the sync of a directory's
-// entries.
+// Calls on the names of files: erase, and whether a name stands for a file, a directory or
+// anything at all.
 #pragma once
 
 #include <filesystem>
@@ -18,7 +18,5 @@ bool NameExists(std::string_view dos_path);
 bool IsDirectory(std::string_view dos_path);
 // True when the path names a plain file (through a link too), readable or not.
 bool IsPlainFile(std::string_view dos_path);
-// Forces a directory's entries to the disk.
-void SyncDirectory(const std::filesystem::path& host_dir);
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/dos_path.h"
 #include "platform/host_open.h"
 #include "platform/run_time_error.h"
 

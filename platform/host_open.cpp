@@ -43,39 +43,4 @@ int OpenMapped(std::string_view dos_path, int flags, fs::path* host_out, bool* i
   return OpenHost(AT_FDCWD, host->c_str(), flags, is_regular);
 }
 
-size_t ReadFully(int fd, char* data, size_t size, const std::string& name, long long offset) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = offset < 0 ? ::read(fd, data + done, size - done)
-                           : ::pread(fd, data + done, size - done,
-                                     static_cast<off_t>(offset + static_cast<long long>(done)));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n < 0)
-      ThrowFromErrno(errno, "read", name, name);
-    if (n == 0)
-      break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
-}
-
-size_t WriteFromSignal(int fd, const char* data, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::write(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
-}
-
-std::string HostText(std::string_view dos_path) {
-  auto host = HostPath(dos_path);
-  return host ? host->string() : std::string(dos_path);
-}
-
 }  // namespace platform

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "platform/dos_path.h"
-#include "platform/host_open.h"
+#include "platform/full_io.h"
 #include "platform/run_time_error.h"
 
 namespace platform {

@@ -21,6 +21,24 @@ namespace fs = std::filesystem;
 namespace platform {
 namespace {
 
+// Forces a directory's entries to the disk, so that a rename in it lasts a crash; a file
+// system that cannot sync a directory (EINVAL) is taken as it is.
+void SyncDirectory(const fs::path& host_dir) {
+  int fd = ::open(host_dir.empty() ? "." : host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return;
+  if (::fsync(fd) != 0 && errno != EINVAL) {
+    int error = errno;
+    ::close(fd);
+    ThrowFromErrno(error, "sync directory", host_dir.string(), host_dir.string(), true);
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+namespace {
+
 bool ProcessIsGone(pid_t pid) {
   return ::kill(pid, 0) != 0 && errno == ESRCH;
 }

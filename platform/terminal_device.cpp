@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/host_open.h"
+#include "platform/full_io.h"
 
 namespace platform {
 namespace {

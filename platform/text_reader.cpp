@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/dos_path.h"
 #include "platform/file_writer.h"
+#include "platform/full_io.h"
 #include "platform/host_open.h"
 #include "platform/run_time_error.h"
 #include "platform/whole_number.h"
