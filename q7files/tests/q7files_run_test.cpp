@@ -1,6 +1,7 @@
 // Whole runs of the extractor on scratch trees under DOS_ROOT.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -159,19 +160,79 @@ TEST_F(ExtractRunTest, LeavesOtherDirectoriesAlone) {
   EXPECT_EQ(result.out.find("MSG2.OLD"), std::string::npos);
 }
 
-TEST_F(ExtractRunTest, NamedCopiesNeverReplaceEachOther) {
+// A message is copied once: a copy equal byte for byte to one already in the family of
+// its name (its own name, or the numbered names of its base in any case) is not made
+// again, and the report line says which copy it equals. A message that changed is
+// copied anew.
+TEST_F(ExtractRunTest, EachMessageIsCopiedOnce) {
   Message("MSG1/A.MSG", kBulletin, {"first"});
   Message("MSG2/B.MSG", kBulletin, {"second"});
+  Message("MSG2/C.MSG", kPrivate, {"own name"});
   testkit::WriteFile(root_ / "msys/files/sale/SALE----.000", "kept\r\n");
-  Control({"TYPE=B$ FILENAME=SALE PATH=c:\\msys\\files\\sale\\"});
+  Control({"TYPE=B$ FILENAME=SALE PATH=c:\\msys\\files\\sale\\",
+           "TYPE=P  PATH=c:\\msys\\files\\sale\\"});
   ASSERT_EQ(Extract().exit_code, 0);
-  ASSERT_EQ(Extract().exit_code, 0);
-  EXPECT_EQ(testkit::ReadFile(root_ / "msys/files/sale/SALE----.000"), "kept\r\n");
   EXPECT_EQ(Copy("msys/files/sale/SALE----.001")[2], "first");
   EXPECT_EQ(Copy("msys/files/sale/SALE----.002")[2], "second");
-  EXPECT_EQ(Copy("msys/files/sale/SALE----.003")[2], "first");
-  EXPECT_EQ(Copy("msys/files/sale/SALE----.004")[2], "second");
-  EXPECT_FALSE(testkit::Exists(root_ / "msys/files/sale/SALE----.005"));
+  // A copy of an earlier run under a name in another case is one of the family.
+  fs::rename(root_ / "msys/files/sale/SALE----.002", root_ / "msys/files/sale/sale----.002");
+
+  testkit::RunResult again = Extract();
+  ASSERT_EQ(again.exit_code, 0) << again.out << again.err;
+  EXPECT_EQ(AfterCredits(again),
+            (std::vector<std::string>{
+                "********************************************** cd\\MSYS\\MAIL.BAK\\MSG1",
+                " (        A.MSG) - Matching msg TYPE:    B$",
+                " A.MSG not copied again: same as c:\\msys\\files\\sale\\SALE----.001",
+                "********************************************** cd\\MSYS\\MAIL.BAK\\MSG2",
+                " (        B.MSG) - Matching msg TYPE:    B$",
+                " B.MSG not copied again: same as c:\\msys\\files\\sale\\sale----.002",
+                " (        C.MSG) - Matching msg TYPE:    P",
+                " C.MSG not copied again: same as c:\\msys\\files\\sale\\C.MSG",
+                "********************************************** cd\\MSYS\\MAIL.BAK\\",
+                std::string(common::kSignOff),
+            }));
+  EXPECT_FALSE(testkit::Exists(root_ / "msys/files/sale/SALE----.003"));
+  EXPECT_EQ(testkit::ReadFile(root_ / "msys/files/sale/SALE----.000"), "kept\r\n");
+
+  Message("MSG2/B.MSG", kBulletin, {"second, changed"});
+  Message("MSG2/C.MSG", kPrivate, {"own name, changed"});
+  ASSERT_EQ(Extract().exit_code, 0);
+  EXPECT_EQ(Copy("msys/files/sale/SALE----.003")[2], "second, changed");
+  EXPECT_EQ(Copy("msys/files/sale/C.MSG")[2], "own name, changed");
+  EXPECT_FALSE(testkit::Exists(root_ / "msys/files/sale/SALE----.004"));
+}
+
+// With 000 to 999 of a base taken by other copies, the run ends with a message and exit
+// code 1 rather than make a name that is no DOS name; what it copied before stays, and it
+// leaves no temporary behind.
+TEST_F(ExtractRunTest, UsedUpNumbersEndTheRun) {
+  Message("MSG1/A.MSG", kPrivate, {"copied first"});
+  Message("MSG1/B.MSG", kBulletin, {"finds no number"});
+  Message("MSG2/C.MSG", kPrivate, {"never reached"});
+  for (int i = 0; i <= 999; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "SALE----.%03d", i);
+    testkit::WriteFile(root_ / "msys/files/sale" / name, "an older copy\r\n");
+  }
+  Control({"TYPE=B$ FILENAME=SALE PATH=c:\\msys\\files\\sale\\",
+           "TYPE=P  PATH=c:\\msys\\files\\sale\\"});
+  testkit::RunResult result = Extract();
+  EXPECT_EQ(result.exit_code, 1) << result.err;
+  EXPECT_EQ(result.ErrLines(),
+            std::vector<std::string>{
+                "No number is left for c:\\msys\\files\\sale\\SALE----.NNN (000 to 999 are "
+                "taken): B.MSG was not copied, and the run ends here. Move or erase the old "
+                "copies there."});
+  EXPECT_NE(result.OutLines().back(), common::kSignOff);
+  EXPECT_TRUE(testkit::Exists(root_ / "msys/files/sale/A.MSG"));
+  EXPECT_FALSE(testkit::Exists(root_ / "msys/files/sale/C.MSG"));
+  size_t entries = 0;
+  for (const auto& entry : fs::directory_iterator(root_ / "msys/files/sale")) {
+    EXPECT_LE(entry.path().filename().string().size(), 12u) << entry.path();
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1001u);
 }
 
 // A copy reuses an entry whose name differs only in case, as DOS would open it: one that
