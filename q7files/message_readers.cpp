@@ -22,16 +22,39 @@ MessageReaders::MessageReaders(const SelectionTable& table, unsigned threads)
   if (threads < 2)
     return;
   for (size_t i = 0; i < threads * kSlotsPerReader; ++i) slots_.push_back(std::make_unique<Slot>());
-  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+  // Threads are a speed-up: under a process limit or a tight address space the readers
+  // that could start do the work, and with fewer than two the caller reads alone.
+  // Each reader's room is made here, so that a failure to make it is the caller's.
+  try {
+    readers_.reserve(threads);
+    threads_.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i) {
+      Reader& reader = *readers_.emplace_back(std::make_unique<Reader>(table));
+      threads_.emplace_back([this, &reader] { Work(reader); });
+    }
+  } catch (const std::system_error&) {
+    // No thread could start beyond those that run: they do the work.
+  } catch (const std::bad_alloc&) {
+    // Likewise when the room for another reader cannot be had.
+  }
+  if (threads_.size() < 2) {
+    StopReaders();
+    slots_.clear();
+  }
 }
 
 MessageReaders::~MessageReaders() {
+  StopReaders();
+}
+
+void MessageReaders::StopReaders() {
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
   }
   work_.notify_all();
   for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
 }
 
 void MessageReaders::ReadOne(Reader& reader, const platform::OpenDirectory& dir,
@@ -61,8 +84,7 @@ bool MessageReaders::CanTake() const {
   return room >= std::min(kChunk, files_->size() - next_);
 }
 
-void MessageReaders::Work() {
-  Reader reader(table_);
+void MessageReaders::Work(Reader& reader) {
   std::unique_lock lock(mutex_);
   while (true) {
     ++idle_;

@@ -8,9 +8,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -60,7 +62,8 @@ class MessageReaders {
 
   static void ReadOne(Reader& reader, const platform::OpenDirectory& dir, const std::string& name,
                       MessageOutcome& outcome);
-  void Work();
+  void Work(Reader& reader);
+  void StopReaders();
   bool CanTake() const;
   void EndJob();
 
@@ -82,6 +85,7 @@ class MessageReaders {
   // The outcomes in hand, one slot per file ahead of the caller, reused in turn: the
   // readers run at most this far ahead, which bounds the memory held.
   std::vector<std::unique_ptr<Slot>> slots_;
+  std::vector<std::unique_ptr<Reader>> readers_;  // one for each thread, which uses it alone
   std::vector<std::thread> threads_;
 };
 

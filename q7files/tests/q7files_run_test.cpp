@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -233,6 +235,64 @@ TEST_F(ExtractRunTest, UsedUpNumbersEndTheRun) {
     ++entries;
   }
   EXPECT_EQ(entries, 1001u);
+}
+
+// Threads are a speed-up: a run that may start few of them or none, under a small process
+// limit or in a small address space, copies and reports as any other run.
+TEST_F(ExtractRunTest, FewOrNoThreadsGiveTheSameRun) {
+  if (!faults::UnprivilegedRunsWork())
+    GTEST_SKIP() << "the programs cannot run as another user here";
+  for (int dir = 1; dir <= 3; ++dir) {
+    for (int i = 0; i < 60; ++i) {
+      Message("MSG" + std::to_string(dir) + "/M" + std::to_string(dir * 1000 + i) + ".DAT",
+              i % 3 ? kPrivate : kBulletin, {"text " + std::to_string(i)});
+    }
+  }
+  Control({"TYPE=B$ PATH=c:\\msys\\files\\sale\\"});
+  faults::OpenToAll(root_);
+  auto copies = [this] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root_ / "msys/files/sale"))
+      names.insert(entry.path().filename().string());
+    return names;
+  };
+  const testkit::RunResult plain = Extract();
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+  const std::set<std::string> plain_copies = copies();
+  ASSERT_EQ(plain_copies.size(), 60u);
+
+  struct Limit {
+    const char* name;
+    std::string command;  // "$0" is the program, "$@" its parameters
+    std::optional<unsigned> run_as;
+  };
+  const Limit limits[] = {
+      // A process limit holds only for a user who is not root.
+      {"two processes", "exec prlimit --nproc=2 \"$0\" \"$@\"", faults::UnprivilegedUser()},
+      {"60,000 KiB of address space", "ulimit -v 60000 && exec \"$0\" \"$@\"", std::nullopt},
+  };
+  for (const Limit& limit : limits) {
+    SCOPED_TRACE(limit.name);
+    testkit::RunSpec spec{.program = "/bin/sh",
+                          .args = {"-c", limit.command, testkit::ProgramPath("q7files").string()},
+                          .cwd = root_ / "work",
+                          .env = {{"DOS_ROOT", root_.string()}},
+                          .run_as = limit.run_as,
+                          .wrapped = false};
+    testkit::RunSpec version = spec;
+    version.args.push_back("--version");
+    if (testkit::Run(version).exit_code != 0) {
+      std::cout << "skipped " << limit.name << ": this build does not run under it at all\n";
+      continue;
+    }
+    fs::remove_all(root_ / "msys/files/sale");
+    fs::create_directories(root_ / "msys/files/sale");
+    faults::OpenToAll(root_ / "msys/files/sale");
+    testkit::RunResult limited = testkit::Run(spec);
+    EXPECT_EQ(limited.exit_code, 0) << limited.err;
+    EXPECT_EQ(limited.out, plain.out);
+    EXPECT_EQ(copies(), plain_copies);
+  }
 }
 
 // A copy reuses an entry whose name differs only in case, as DOS would open it: one that
