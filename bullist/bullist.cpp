@@ -25,7 +25,7 @@ constexpr std::string_view kCredits[] = {
 };
 
 void ListMessageFile(const platform::OpenDirectory& dir, const std::string& name,
-                     const ImportFile& import) {
+                     ImportFile& import) {
   platform::TextReader message;
   common::OpenMessageFileIn(message, dir, name);
   std::string header = common::ReadHeaderLine(message);
@@ -50,7 +50,7 @@ int Run(const std::vector<std::string>& args) {
   // backups are the BBS's and take no lock.
   const std::string import_path = ImportPathFromArgs(args);
   const platform::StationLock lock = platform::TakeStationLock(import_path);
-  const ImportFile import = ImportFile::Create(import_path);
+  ImportFile import(import_path);
   common::PauseAfterCredits();
 
   // The progress line shows one more than the number of message files of the directory
