@@ -221,6 +221,46 @@ bool MayRewriteIn(const OpenDirectory& dir, const std::string& name) {
   return ::faccessat(dir.fd(), name.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+enum class Linked { kDone, kNameTaken, kNotHere };
+
+// Writes `bytes` into a new file that has no name yet and links it under `name` once it is
+// complete: a run killed on the way leaves nothing at all, and no temporary has to be
+// named, renamed or cleared away. kNotHere when the file system cannot make such a file
+// (or /proc, through which it is linked, is missing).
+Linked LinkNewFileIn(const OpenDirectory& dir, const std::string& name, std::string_view bytes,
+                     const std::string& report_name) {
+  int fd;
+  do {
+    fd = ::openat(dir.fd(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+      return Linked::kNotHere;
+    ThrowFromErrno(errno, "create", report_name, EntryPath(dir, name), true);
+  }
+  FileWriter out;
+  out.Adopt(fd, report_name, EntryPath(dir, name));
+  out.Write(bytes);
+  out.Flush();
+  const std::string unnamed = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, unnamed.c_str(), dir.fd(), name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    int error = errno;
+    out.Abandon();
+    if (error == EEXIST)
+      return Linked::kNameTaken;
+    if (error == ENOENT)
+      return Linked::kNotHere;
+    ThrowFromErrno(error, "create", report_name, EntryPath(dir, name), true);
+  }
+  out.Close();
+  return Linked::kDone;
+}
+
+bool NameIsTakenIn(const OpenDirectory& dir, const std::string& name) {
+  struct stat st {};
+  return ::fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 }  // namespace
 
 bool PutFileIn(const OpenDirectory& dir, std::string_view name, std::string_view bytes,
@@ -228,6 +268,15 @@ bool PutFileIn(const OpenDirectory& dir, std::string_view name, std::string_view
   std::string name_text(name);
   if (at_the_name == AtTheName::kReplace && !MayRewriteIn(dir, name_text))
     ThrowFromErrno(EACCES, "create", report_name, EntryPath(dir, name), true);
+  // A new name is linked to a file made without one; a file that replaces another goes
+  // through a named temporary, as a link cannot replace.
+  if (at_the_name == AtTheName::kKeep || !NameIsTakenIn(dir, name_text)) {
+    Linked linked = LinkNewFileIn(dir, name_text, bytes, report_name);
+    if (linked == Linked::kDone)
+      return true;
+    if (linked == Linked::kNameTaken && at_the_name == AtTheName::kKeep)
+      return false;
+  }
   const std::string temporary = TemporaryNameFor(name);
   const std::filesystem::path temporary_path = EntryPath(dir, temporary);
   // A leftover of a killed run of the same process id would be ours by name only.

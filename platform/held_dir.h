@@ -62,9 +62,11 @@ bool ReadPlainFileIn(const OpenDirectory& dir, std::string_view name, std::strin
 // What PutFileIn does with an entry that already stands at the name.
 enum class AtTheName { kReplace, kKeep };
 
-// Puts `bytes` in the held directory as the file `name`, whole or not at all: they go to a
-// temporary beside it, ".NAME.PID.tmp", which is then renamed to the name, so that a run
-// killed at any point leaves the old entry or the new file, never a torn one. kReplace
+// Puts `bytes` in the held directory as the file `name`, whole or not at all, so that a run
+// killed at any point leaves the old entry or the new file, never a torn one: a new name is
+// linked to a file made without a name once it is complete; a file that replaces another
+// (or one on a file system that cannot make a file without a name) goes to a temporary
+// beside it, ".NAME.PID.tmp", which is then renamed to the name. kReplace
 // replaces what stands there (a link itself, never what it leads to); a plain file that
 // the user may not write is refused with run-time error 5, as DOS refuses to rewrite a
 // read-only file. kKeep never replaces anything: false when the name is taken. Every other
