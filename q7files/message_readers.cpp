@@ -80,8 +80,18 @@ void MessageReaders::ReadOne(Reader& reader, const platform::OpenDirectory& dir,
 bool MessageReaders::CanTake() const {
   if (!files_ || next_ >= files_->size())
     return false;
-  size_t room = used_ + slots_.size() - next_;
+  size_t room = used_.load() + slots_.size() - next_;
   return room >= std::min(kChunk, files_->size() - next_);
+}
+
+void MessageReaders::WakeReaderIfRoom() {
+  bool wake;
+  {
+    std::lock_guard lock(mutex_);
+    wake = idle_ > 0 && CanTake();
+  }
+  if (wake)
+    work_.notify_one();
 }
 
 void MessageReaders::Work(Reader& reader) {
@@ -93,7 +103,7 @@ void MessageReaders::Work(Reader& reader) {
     if (stop_)
       return;
     size_t first = next_;
-    size_t count = std::min({kChunk, files_->size() - next_, used_ + slots_.size() - next_});
+    size_t count = std::min({kChunk, files_->size() - next_, used_.load() + slots_.size() - next_});
     next_ += count;
     ++in_flight_;
     const platform::OpenDirectory& dir = *dir_;
@@ -102,10 +112,16 @@ void MessageReaders::Work(Reader& reader) {
     for (size_t index = first; index < first + count; ++index) {
       Slot& slot = *slots_[index % slots_.size()];
       ReadOne(reader, dir, files[index], slot.outcome);
-      std::lock_guard slot_lock(mutex_);
-      slot.ready = true;
-      if (awaited_ == index)
+      // The outcome is handed over without the lock; the caller is woken only when it waits
+      // for this very one. It says so before it looks at `ready`, and both are sequentially
+      // consistent, so one of the two sees the other's store.
+      slot.ready.store(true);
+      if (awaited_.load() == index) {
+        // Taking the lock once makes sure the caller either has not yet looked or waits
+        // already; it is woken after the lock is given back, so it need not wait for it.
+        { std::lock_guard slot_lock(mutex_); }
         done_.notify_one();
+      }
     }
     lock.lock();
     if (--in_flight_ == 0)
@@ -121,7 +137,7 @@ void MessageReaders::EndJob() {
   done_.wait(lock, [this] { return in_flight_ == 0; });
   files_ = nullptr;
   dir_ = nullptr;
-  for (auto& slot : slots_) slot->ready = false;
+  for (auto& slot : slots_) slot->ready.store(false);
 }
 
 void MessageReaders::ForEach(const platform::OpenDirectory& dir,
@@ -147,22 +163,20 @@ void MessageReaders::ForEach(const platform::OpenDirectory& dir,
   } job_end{this};
   for (size_t index = 0; index < files.size(); ++index) {
     Slot& slot = *slots_[index % slots_.size()];
-    {
+    if (!slot.ready.load()) {
+      // Before it waits, the caller lets a reader take files into the room it has made.
+      WakeReaderIfRoom();
       std::unique_lock lock(mutex_);
-      awaited_ = index;
-      done_.wait(lock, [&slot] { return slot.ready; });
-      awaited_ = kNobody;
+      awaited_.store(index);
+      done_.wait(lock, [&slot] { return slot.ready.load(); });
+      awaited_.store(kNobody);
     }
     use(files[index], slot.outcome);
-    bool wake;
-    {
-      std::lock_guard lock(mutex_);
-      slot.ready = false;
-      ++used_;
-      wake = idle_ > 0 && CanTake();
-    }
-    if (wake)
-      work_.notify_one();
+    slot.ready.store(false);
+    // Room is made one outcome at a time, and readers take it a chunk at a time: they are
+    // told of it once a chunk, not for every message.
+    if (used_.fetch_add(1) % kChunk == kChunk - 1)
+      WakeReaderIfRoom();
   }
 }
 
