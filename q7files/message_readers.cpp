@@ -12,8 +12,19 @@ namespace {
 // many: a wake-up per message would cost more than reading it.
 constexpr size_t kChunk = 16;
 // Outcomes held ahead of the caller for each reader.
-constexpr size_t kSlotsPerReader = 4 * kChunk;
+constexpr size_t kSlotsPerReader = 2 * kChunk;
 constexpr size_t kNobody = static_cast<size_t>(-1);
+// A slot keeps the room of the messages it held, up to this much: the few long messages
+// would otherwise leave every slot as large as the longest, many times over. (The line
+// ends of a message are at most 400 and need no such rule.)
+constexpr size_t kRoomKept = 16 * 1024;
+
+void ShedLargeRoom(MessageOutcome& outcome) {
+  if (outcome.message.text.capacity() > kRoomKept)
+    std::string().swap(outcome.message.text);
+  if (outcome.report.capacity() > kRoomKept)
+    std::string().swap(outcome.report);
+}
 
 }  // namespace
 
@@ -59,6 +70,8 @@ void MessageReaders::StopReaders() {
 
 void MessageReaders::ReadOne(Reader& reader, const platform::OpenDirectory& dir,
                              const std::string& name, MessageOutcome& outcome) {
+  // The room is given back by the thread that made it, before the slot takes a new message.
+  ShedLargeRoom(outcome);
   outcome.matched.reset();
   outcome.report.clear();
   outcome.error = nullptr;
