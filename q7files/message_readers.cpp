@@ -28,8 +28,7 @@ void ShedLargeRoom(MessageOutcome& outcome) {
 
 }  // namespace
 
-MessageReaders::MessageReaders(const SelectionTable& table, unsigned threads)
-    : table_(table), own_reader_(table) {
+MessageReaders::MessageReaders(const SelectionTable& table, unsigned threads) : own_reader_(table) {
   if (threads < 2)
     return;
   for (size_t i = 0; i < threads * kSlotsPerReader; ++i) slots_.push_back(std::make_unique<Slot>());

@@ -69,7 +69,6 @@ class MessageReaders {
   void WakeReaderIfRoom();
   void EndJob();
 
-  const SelectionTable& table_;
   Reader own_reader_;
   MessageOutcome own_outcome_;
 
