@@ -1,5 +1,10 @@
 #include "bullist/import_file.h"
 
+#include <filesystem>
+
+#include "platform/dos_path.h"
+#include "platform/run_time_error.h"
+
 namespace bullist {
 namespace {
 
@@ -18,17 +23,28 @@ std::string ImportPathFromArgs(const std::vector<std::string>& args) {
   return args.size() == 1 ? args[0] : std::string(kDefaultImportPath);
 }
 
-ImportFile::ImportFile(std::string_view dos_path) : file_(dos_path) {
-  for (std::string_view line : kHeadLines) file_.WriteLine(line);
+ImportFile::ImportFile(std::string_view dos_path) {
+  try {
+    file_.emplace(dos_path);
+  } catch (platform::RunTimeError& error) {
+    // The file that cannot be made is the import file: the report names it, not the
+    // temporary that was tried beside it.
+    if (auto host = platform::HostPath(dos_path)) {
+      std::error_code ignored;
+      error.host_path = std::filesystem::absolute(*host, ignored).string();
+    }
+    throw;
+  }
+  for (std::string_view line : kHeadLines) file_->WriteLine(line);
 }
 
 void ImportFile::AppendBulletin(std::string_view header_line) {
-  file_.WriteLine(header_line);
+  file_->WriteLine(header_line);
 }
 
 void ImportFile::Finish() {
-  file_.WriteLine(kEndOfMessage);
-  file_.Commit();
+  file_->WriteLine(kEndOfMessage);
+  file_->Commit();
 }
 
 }  // namespace bullist

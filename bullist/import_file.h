@@ -2,6 +2,7 @@
 // whose text is one header line per listed bulletin, ended by "/EX".
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,7 @@ class ImportFile {
   void Finish();
 
  private:
-  platform::ReplacementFile file_;
+  std::optional<platform::ReplacementFile> file_;
 };
 
 }  // namespace bullist

@@ -177,11 +177,9 @@ TEST_F(BullistRun, ImportDirectoryMissingEndsBeforeTheWalk) {
   testkit::RunResult result = RunBullist({"\\nowhere\\a-import.txt"});
   EXPECT_EQ(result.exit_code, 3);
   EXPECT_EQ(AfterCredits(result), std::vector<std::string>{}) << result.out;
-  // The report, on standard error, names the Linux file that was tried: the new import
-  // file's temporary beside it.
-  EXPECT_TRUE(result.err.starts_with("Runtime error 3 at create \\nowhere\\a-import.txt (" +
-                                     (root_ / "nowhere" / ".a-import.txt.").string()))
-      << result.err;
+  // The report, on standard error, names the Linux file of the import file.
+  EXPECT_EQ(result.err, "Runtime error 3 at create \\nowhere\\a-import.txt (" +
+                            (root_ / "nowhere" / "a-import.txt").string() + ").\n");
   EXPECT_FALSE(testkit::Exists(root_ / "nowhere"));
 }
 
