@@ -10,18 +10,9 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-build-release}
-bin="$build/bin"
-for program in bullist sampletree; do
-  if [[ ! -x "$bin/$program" ]]; then
-    echo "bullist.sh: $bin/$program is missing; build the targets bullist and sampletree in $build" >&2
-    exit 1
-  fi
-done
-bin=$(cd "$bin" && pwd)
-command -v hyperfine >/dev/null || { echo "bullist.sh: hyperfine is not installed" >&2; exit 1; }
 # shellcheck source=bench/compare.sh
 source "$here/compare.sh"
+bin=$(compare_bin bullist.sh "${1:-build-release}" bullist sampletree)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -3,6 +3,7 @@
 # side in hyperfine sessions, three repeats with the second in reverse order, and each
 # ratio given as its least and its median over the repeats. Not a test.
 #
+#   compare_bin SCRIPT BUILD PROGRAM... the build's bin directory, checked
 #   compare_reset                       forget the commands of the last comparison
 #   compare_add NAME PREPARE COMMAND    one command, with what runs before each timing
 #   compare_run WORK_DIR                the three sessions; RUNS timings a command (default 5)
@@ -10,6 +11,21 @@
 #
 # The load of the machine is printed before each session: figures taken beside other work
 # carry it with them.
+
+# compare_bin SCRIPT BUILD_DIR PROGRAM...: prints the build's bin directory, absolute, once it
+# holds the programs and hyperfine is installed; else says what is missing and fails.
+compare_bin() {
+  local script=$1 build=$2 program
+  shift 2
+  for program in "$@"; do
+    if [[ ! -x "$build/bin/$program" ]]; then
+      echo "$script: $build/bin/$program is missing; build the targets $* in $build" >&2
+      return 1
+    fi
+  done
+  command -v hyperfine >/dev/null || { echo "$script: hyperfine is not installed" >&2; return 1; }
+  (cd "$build/bin" && pwd)
+}
 
 compare_reset() {
   compare_names=()

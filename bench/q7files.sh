@@ -18,18 +18,9 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-build-release}
-bin="$build/bin"
-for program in q7files sampletree; do
-  if [[ ! -x "$bin/$program" ]]; then
-    echo "q7files.sh: $bin/$program is missing; build the targets q7files and sampletree in $build" >&2
-    exit 1
-  fi
-done
-bin=$(cd "$bin" && pwd)
-command -v hyperfine >/dev/null || { echo "q7files.sh: hyperfine is not installed" >&2; exit 1; }
 # shellcheck source=bench/compare.sh
 source "$here/compare.sh"
+bin=$(compare_bin q7files.sh "${1:-build-release}" q7files sampletree)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -11,16 +11,9 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-build-release}
-bin="$build/bin"
-if [[ ! -x "$bin/zaptwins" ]]; then
-  echo "zaptwins.sh: $bin/zaptwins is missing; build the target zaptwins in $build" >&2
-  exit 1
-fi
-bin=$(cd "$bin" && pwd)
-command -v hyperfine >/dev/null || { echo "zaptwins.sh: hyperfine is not installed" >&2; exit 1; }
 # shellcheck source=bench/compare.sh
 source "$here/compare.sh"
+bin=$(compare_bin zaptwins.sh "${1:-build-release}" zaptwins)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
