@@ -1,95 +1,98 @@
 #!/usr/bin/env bash
-# Times q7files over a generated tree of 100 MSG directories with 1000 messages each and
-# compares it with grep -c over the same files, in the same run. The target: q7files handles
-# at least half as many messages a second as grep -c reads files. One more case copies every
-# message into one empty section (100,000 copies with the default size): its cost must grow
-# with the copies, not with their square.
+# Times q7files against peers in the same hyperfine sessions, on generated trees of several
+# sizes and two profiles of selection lines, each row also on one core. Not a test: it
+# prints the ratios, the least and the median of three repeats, against their targets.
 #
 #   bench/q7files.sh [BUILD_DIR]     (default build-release; a Release build is meant)
 #
-# DIRS and MESSAGES change the size of the tree; RUNS the number of timed runs.
+# Rows, for each tree and profile:
+#   steady        a run over the copies of the run before (as night after night), against
+#                 `find | xargs -P15 grep -c -i`, which reads every message file as well
+#                 (target at most 1.2), and against `grep -c -i -r` on one thread
+#   first run     the same run with every copy made anew, against the steady run (at most 1.2)
+#   one core      both rows again under `taskset -c 0`, against the peers on one core
+# It also checks that the copies of a first run are those of a steady run, byte for byte,
+# and prints the peak memory of a run (target under 16 MiB).
+#
+# SIZES ("DIRSxMESSAGES ...", default "20x1000 100x1000"), RUNS (timings a command, default 5).
 set -euo pipefail
 
-build=${1:-build-release}
-dirs=${DIRS:-100}
-messages=${MESSAGES:-1000}
-runs=${RUNS:-5}
-bin="$build/bin"
-for program in q7files sampletree; do
-  if [[ ! -x "$bin/$program" ]]; then
-    echo "q7files.sh: $bin/$program is missing; build the targets q7files and sampletree in $build" >&2
-    exit 1
-  fi
-done
-bin=$(cd "$bin" && pwd)
-command -v hyperfine >/dev/null || { echo "q7files.sh: hyperfine is not installed" >&2; exit 1; }
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=bench/compare.sh
+source "$here/compare.sh"
+bin=$(compare_bin q7files.sh "${1:-build-release}" q7files sampletree)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-root="$work/c"
-"$bin/sampletree" --root "$root" --dirs "$dirs" --messages "$messages" --seed 1 \
-  --today 1992-03-12 >/dev/null
-files=$(find "$root/msys/mail.bak" -type f | wc -l)
-bytes=$(du -sb "$root/msys/mail.bak" | cut -f1)
 
-# Selection lines that try every kind of criterion on every message and select about two
-# messages in a hundred, as a station's own lines would. The copies keep the message's own
-# name, so that every run writes the same copies over the ones of the run before.
-mkdir -p "$work/run"
+# Two profiles. "sections": lines that try every kind of criterion on every message and
+# select about two in a hundred, the copies keeping their own names. "numbered": the same
+# with the messages to SYSOP copied under numbered names, as a station's own lines name
+# them (a few hundred such copies a night, well below the 1000 a name allows).
 # shellcheck disable=SC1003 # DOS paths that end with a backslash, as the control file has them
-printf '%s\r\n' 'TYPE=B$ TO=SALE TITLE="HANDHELD" PATH=c:\msys\files\sale\' \
-  'TO=SYSOP FROM=QK7T TEXT="MODEM" PATH=c:\msys\files\sysop\' \
-  'TYPE=B$ TO=KEPS AT=QK4DX PATH=c:\msys\files\general\' '' >"$work/run/q7files.dat"
-# A control file of one line gives an empty table: every message is still read, none is
-# tested. It shows what the walk and the reading cost by themselves.
-mkdir -p "$work/read-only"
-printf '%s\r\n' 'TYPE=B$' >"$work/read-only/q7files.dat"
-# One selection line that every message fits, copying it under its own name into a section
-# that is emptied before each run.
-mkdir -p "$work/one-section" "$root/msys/files/all"
-# shellcheck disable=SC1003 # the backslash ends the DOS directory, it escapes nothing
-printf '%s\r\n' 'PATH=c:\msys\files\all\' '' >"$work/one-section/q7files.dat"
-empty_section="find '$root/msys/files/all' -type f -delete"
-export DOS_ROOT="$root"
+write_control() {  # profile directory
+  mkdir -p "$2"
+  case $1 in
+    sections)
+      printf '%s\r\n' 'TYPE=B$ TO=SALE TITLE="HANDHELD" PATH=c:\msys\files\sale\' \
+        'TO=SYSOP FROM=QK7T TEXT="MODEM" PATH=c:\msys\files\sysop\' \
+        'TYPE=B$ TO=KEPS AT=QK4DX PATH=c:\msys\files\general\' '' >"$2/q7files.dat" ;;
+    numbered)
+      printf '%s\r\n' 'TYPE=B$ TO=SALE TITLE="HANDHELD" PATH=c:\msys\files\sale\' \
+        'TO=SYSOP FROM=QK7T TEXT="MODEM" FILENAME=MODEM PATH=c:\msys\files\sysop\' \
+        'TYPE=B$ TO=KEPS AT=QK4DX PATH=c:\msys\files\general\' '' >"$2/q7files.dat" ;;
+  esac
+}
 
-# setsid: without a controlling terminal q7files writes its screen lines to standard
-# output, which hyperfine discards, as it does grep's. The first three commands run as a
-# station runs q7files day after day, over the copies of the run before; the last one
-# as on the first day, with the copies of earlier runs removed before each run.
-remove_copies="find '$root/msys/files' -type f -newer '$work/read-only/q7files.dat' -not -path '*/all/*' -delete"
-hyperfine --warmup 1 --runs "$runs" --export-json "$work/times.json" \
-  --prepare true --prepare true --prepare true --prepare "$remove_copies" \
-  --prepare "$empty_section" --prepare true --prepare true \
-  -n q7files "cd '$work/run' && setsid -w '$bin/q7files'" \
-  -n "q7files, empty table" "cd '$work/read-only' && setsid -w '$bin/q7files'" \
-  -n "grep -c" "grep -c -i -r MODEM '$root/msys/mail.bak'" \
-  -n "q7files, first run" "cd '$work/run' && setsid -w '$bin/q7files'" \
-  -n "q7files, all into one section" "cd '$work/one-section' && setsid -w '$bin/q7files'" \
-  -n "q7files, one core" "cd '$work/run' && taskset -c 0 setsid -w '$bin/q7files'" \
-  -n "grep -c, one core" "taskset -c 0 grep -c -i -r MODEM '$root/msys/mail.bak'"
+for size in ${SIZES:-20x1000 100x1000}; do
+  dirs=${size%x*}
+  messages=${size#*x}
+  root="$work/$size/c"
+  "$bin/sampletree" --root "$root" --dirs "$dirs" --messages "$messages" --seed 1 \
+    --today 1992-03-12 >/dev/null
+  export DOS_ROOT="$root"
+  backups="$root/msys/mail.bak"
+  files="$root/msys/files"
+  # The sample tree's own section files are left alone; only the copies go between runs.
+  stamp="$work/$size/stamp"
+  touch "$stamp"
+  remove_copies="find '$files' -type f -newer '$stamp' -delete"
+  for profile in sections numbered; do
+    run="$work/$size/$profile"
+    write_control "$profile" "$run"
+    eval "$remove_copies"
+    (cd "$run" && "$bin/q7files" >"$run/first.out")
+    cp -a "$files" "$run/first-copies"
+    (cd "$run" && "$bin/q7files" >/dev/null)
+    if ! diff -r "$files" "$run/first-copies" >/dev/null; then
+      echo "q7files.sh: a steady run changed the copies of the first run" >&2
+      exit 1
+    fi
+    copies=$(find "$files" -type f -newer "$stamp" | wc -l)
+    peak=$(cd "$run" && /usr/bin/time -f %M setsid -w "$bin/q7files" 2>&1 >/dev/null | tail -1)
+    echo "tree $size ($((dirs * messages)) messages), profile $profile: $copies copies, peak $((peak / 1024)) MiB (target under 16)"
 
-mean() { jq -r --arg n "$1" '.results[] | select(.command == $n) | .mean' "$work/times.json"; }
-q7_time=$(mean q7files)
-read_time=$(mean "q7files, empty table")
-grep_time=$(mean "grep -c")
-first_time=$(mean "q7files, first run")
-section_time=$(mean "q7files, all into one section")
-one_core_time=$(mean "q7files, one core")
-grep_one_core_time=$(mean "grep -c, one core")
-copies=$(find "$root/msys/files" -newer "$work/read-only/q7files.dat" -type f -not -path '*/all/*' | wc -l)
-section_copies=$(find "$root/msys/files/all" -type f | wc -l)
-awk -v c="$copies" -v f="$files" -v b="$bytes" -v q="$q7_time" -v r="$read_time" \
-  -v g="$grep_time" -v n="$first_time" -v s="$section_time" -v sc="$section_copies" \
-  -v o="$one_core_time" -v go="$grep_one_core_time" 'BEGIN {
-  printf "tree: %d message files, %.1f MB\n", f, b / 1e6
-  printf "q7files: %.3f s, %.0f messages/s (%d copies a run)\n", q, f / q, c
-  printf "q7files, empty table: %.3f s, %.0f messages/s\n", r, f / r
-  printf "grep -c: %.3f s, %.0f files/s\n", g, f / g
-  printf "q7files / grep: %.2f (target at least 0.50)\n", g / q
-  printf "q7files, empty table / grep: %.2f\n", g / r
-  printf "q7files, first run: %.3f s, %.0f messages/s, %.2f of grep\n", n, f / n, g / n
-  printf "q7files, first run / steady run: %.2f (target at most 1.20)\n", n / q
-  printf "q7files time / grep time: %.2f (target at most 1.00)\n", q / g
-  printf "one core: q7files %.3f s, grep -c %.3f s, q7files time / grep time %.2f\n", o, go, o / go
-  printf "q7files, all into one empty section: %.3f s, %d files there, %.0f copies/s, %.2f of grep\n", s, sc, f / s, g / s
-}'
+    # setsid: without a controlling terminal q7files writes its screen lines to standard
+    # output, which hyperfine discards, as it does grep's.
+    q7="cd '$run' && setsid -w '$bin/q7files'"
+    xgrep="find '$backups' -type f | xargs -P15 grep -c -i MODEM"
+    compare_reset
+    compare_add steady true "$q7"
+    compare_add "first run" "$remove_copies" "$q7"
+    compare_add "find | xargs -P15 grep" true "$xgrep"
+    compare_add "grep -r" true "grep -c -i -r MODEM '$backups'"
+    compare_add "steady, one core" true "cd '$run' && taskset -c 0 setsid -w '$bin/q7files'"
+    compare_add "first run, one core" "$remove_copies" \
+      "cd '$run' && taskset -c 0 setsid -w '$bin/q7files'"
+    compare_add "find | xargs grep, one core" true "taskset -c 0 sh -c \"$xgrep\""
+    compare_run "$run/times"
+    compare_ratio steady "find | xargs -P15 grep" 1.2
+    compare_ratio steady "grep -r" 1.0
+    compare_ratio "first run" steady 1.2
+    compare_ratio "steady, one core" "find | xargs grep, one core" 1.2
+    compare_ratio "first run, one core" "steady, one core" 1.2
+    # The timed runs leave the copies of a steady run.
+    eval "$remove_copies"
+    (cd "$run" && "$bin/q7files" >/dev/null)
+  done
+done

@@ -24,11 +24,13 @@ constexpr std::string_view kCredits[] = {
     "One of the MSYS sysop utilities of QK0QVX.",
 };
 
+// `message` is the one reader of the run: its room serves one message after another, where
+// a reader made for each message would first clear a buffer larger than most messages.
 void ListMessageFile(const platform::OpenDirectory& dir, const std::string& name,
-                     const ImportFile& import) {
-  platform::TextReader message;
+                     platform::TextReader& message, ImportFile& import) {
   common::OpenMessageFileIn(message, dir, name);
   std::string header = common::ReadHeaderLine(message);
+  message.Close();
   switch (KindOfHeader(header)) {
     case HeaderKind::kPrivate:
       platform::Screen().Line(name + " is private... not written to file");
@@ -50,7 +52,7 @@ int Run(const std::vector<std::string>& args) {
   // backups are the BBS's and take no lock.
   const std::string import_path = ImportPathFromArgs(args);
   const platform::StationLock lock = platform::TakeStationLock(import_path);
-  const ImportFile import = ImportFile::Create(import_path);
+  ImportFile import(import_path);
   common::PauseAfterCredits();
 
   // The progress line shows one more than the number of message files of the directory
@@ -60,13 +62,14 @@ int Run(const std::vector<std::string>& args) {
   walk.progress_line = [&count](const std::string& path) {
     common::PrintProgressLine(common::CountedLead(count), path);
   };
-  walk.per_directory = [&count, &import](common::DirectoryVisit& visit) {
+  platform::TextReader message;
+  std::vector<std::string> files;
+  walk.per_directory = [&count, &import, &message, &files](common::DirectoryVisit& visit) {
     count = 1;
-    std::vector<std::string> files;
     if (!visit.ListFiles(files))
       return;
     for (const std::string& name : files) {
-      ListMessageFile(visit.dir(), name, import);
+      ListMessageFile(visit.dir(), name, message, import);
       ++count;
     }
   };

@@ -1,7 +1,9 @@
 #include "bullist/import_file.h"
 
+#include <filesystem>
+
 #include "platform/dos_path.h"
-#include "platform/text_file.h"
+#include "platform/run_time_error.h"
 
 namespace bullist {
 namespace {
@@ -21,27 +23,28 @@ std::string ImportPathFromArgs(const std::vector<std::string>& args) {
   return args.size() == 1 ? args[0] : std::string(kDefaultImportPath);
 }
 
-ImportFile ImportFile::Create(std::string_view dos_path) {
-  platform::FileWriter out = platform::FileWriter::CreateOrThrow(dos_path);
-  for (std::string_view line : kHeadLines) out.WriteLine(line);
-  out.Close();
-  // A relative path would name another file in each backup directory that the walk
-  // enters; the file just created is the one every later line belongs in.
-  return ImportFile(out.host_path().string());
+ImportFile::ImportFile(std::string_view dos_path) {
+  try {
+    file_.emplace(dos_path);
+  } catch (platform::RunTimeError& error) {
+    // The file that cannot be made is the import file: the report names it, not the
+    // temporary that was tried beside it.
+    if (auto host = platform::HostPath(dos_path)) {
+      std::error_code ignored;
+      error.host_path = std::filesystem::absolute(*host, ignored).string();
+    }
+    throw;
+  }
+  for (std::string_view line : kHeadLines) file_->WriteLine(line);
 }
 
-void ImportFile::AppendBulletin(std::string_view header_line) const {
-  AppendLine(header_line);
+void ImportFile::AppendBulletin(std::string_view header_line) {
+  file_->WriteLine(header_line);
 }
 
-void ImportFile::Finish() const {
-  AppendLine(kEndOfMessage);
-}
-
-void ImportFile::AppendLine(std::string_view line) const {
-  platform::FileWriter out = platform::FileWriter::AppendOrThrow(path_);
-  out.WriteLine(line);
-  out.Close();
+void ImportFile::Finish() {
+  file_->WriteLine(kEndOfMessage);
+  file_->Commit();
 }
 
 }  // namespace bullist

@@ -2,9 +2,12 @@
 // whose text is one header line per listed bulletin, ended by "/EX".
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/replacement_file.h"
 
 namespace bullist {
 
@@ -13,22 +16,21 @@ inline constexpr std::string_view kDefaultImportPath = "\\msys\\a-import.txt";
 // The one parameter names the import file; none, or more than one, gives the default.
 std::string ImportPathFromArgs(const std::vector<std::string>& args);
 
-// The import file of one run. Every write opens the file, appends and closes it again, so
-// that the file on disk is complete after each step.
+// The import file of one run. It is built beside the old one and takes its place only when
+// it ends with "/EX": the BBS never finds a listing cut short, and a run that fails leaves
+// the import file of the run before (or none) as it was.
 class ImportFile {
  public:
-  // Creates the file anew with its four head lines; run-time error when it cannot.
-  static ImportFile Create(std::string_view dos_path);
+  // Begins the new file with its four head lines; run-time error when it cannot be
+  // created. The place is fixed here, before the walk changes directory.
+  explicit ImportFile(std::string_view dos_path);
 
-  void AppendBulletin(std::string_view header_line) const;
-  // Appends the end of the message, "/EX".
-  void Finish() const;
+  void AppendBulletin(std::string_view header_line);
+  // Appends the end of the message, "/EX", and puts the file in its place.
+  void Finish();
 
  private:
-  explicit ImportFile(std::string path) : path_(std::move(path)) {}
-  void AppendLine(std::string_view line) const;
-
-  std::string path_;  // where the file was created, fixed before the walk changes directory
+  std::optional<platform::ReplacementFile> file_;
 };
 
 }  // namespace bullist

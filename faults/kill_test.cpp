@@ -181,6 +181,16 @@ const std::vector<std::string> kSectionLists = {
     "msys/files/NEWS/NEWS.lst", "msys/files/NEWS/NEWS.del", "msys/files/TECH/TECH.lst",
     "msys/files/TECH/TECH.del"};
 
+// Copies of the backups' messages, under numbered names and under their own, into a
+// directory that holds a numbered copy of an earlier run: a kill leaves each copy whole or
+// missing, and the next run makes each missing one once, numbered as one run would.
+void ArrangeCopies(const fs::path& root, const fs::path&) {
+  BackupStation(root);
+  testkit::WriteFile(root / "out" / "NEWS----.000", "a copy of an earlier run\r\n");
+  testkit::WriteFile(root / "q7files.dat", testkit::DosText({"TYPE=B$ FILENAME=NEWS PATH=c:\\out\\",
+                                                             "TYPE=P  PATH=c:\\out\\", ""}));
+}
+
 void ArrangeSections(const fs::path& root, const fs::path&) {
   SectionStation(root, kSectionMessages);
 }
@@ -292,6 +302,7 @@ const Scenario kScenarios[] = {
      kSectionLists,
      SectionsInStep,
      SectionsComplete},
+    {"Q7filesCopies", "q7files", {}, ArrangeCopies},
 };
 
 // ----------------------------------------------------------------------------------------

@@ -240,16 +240,16 @@ const FaultCase kCases[] = {
      .station = Station::kBackups, .program = "bullist", .args = {"c:\\post\\import.txt"},
      .exit_code = 5, .message = "Runtime error 5 at create c:\\post\\import.txt",
      .kept = testkit::Plus(kBackupsKept, {"msys/a-import.txt"})},
-    // The copy of msg1001.dat replaces an earlier one and finds room in its place; the
-    // next copy finds none.
+    // A copy is written beside the earlier one of msg1001.dat and replaces it only whole:
+    // it finds no room, or no right to be put there, and the earlier copy stays.
     {.name = "Q7filesOnFullDisk", .fault = Fault::kFullDisk, .place = "out",
      .station = Station::kBackups, .program = "q7files", .exit_code = 101,
-     .message = "Runtime error 101 at write c:\\out\\msg1003.dat",
-     .kept = testkit::Plus(kBackupsKept, {"out/msg0999.dat"})},
+     .message = "Runtime error 101 at write c:\\out\\msg1001.dat",
+     .kept = testkit::Plus(kBackupsKept, {"out/msg0999.dat", "out/msg1001.dat"})},
     {.name = "Q7filesInLockedDirectory", .fault = Fault::kNoWritePermission, .place = "out",
      .station = Station::kBackups, .program = "q7files", .exit_code = 5,
-     .message = "Runtime error 5 at create c:\\out\\msg1003.dat",
-     .kept = testkit::Plus(kBackupsKept, {"out/msg0999.dat"})},
+     .message = "Runtime error 5 at create c:\\out\\msg1001.dat",
+     .kept = testkit::Plus(kBackupsKept, {"out/msg0999.dat", "out/msg1001.dat"})},
     // z3k tells its own failures; an output that exists is replaced only when complete.
     {.name = "Z3kOnFullDisk", .fault = Fault::kFullDisk, .place = "out",
      .station = Station::kCodec, .program = "z3k", .args = {"E", "data.bin", "Y", "out"},

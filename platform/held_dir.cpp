@@ -2,12 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
 
 #include "platform/dos_path.h"
+#include "platform/exit_cleanup.h"
+#include "platform/host_open.h"
 #include "platform/run_time_error.h"
 
 namespace platform {
@@ -149,6 +154,180 @@ void CloseOverwritten(FileWriter& writer, const std::string& report_name) {
     ThrowFromErrno(errno, "write", report_name, writer.host_path().string(), true);
   }
   writer.Close();
+}
+
+std::optional<std::uint64_t> PlainFileSizeIn(const OpenDirectory& dir, std::string_view name) {
+  std::string name_text(name);
+  struct stat st {};
+  if (::fstatat(dir.fd(), name_text.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+    return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool ReadPlainFileIn(const OpenDirectory& dir, std::string_view name, std::string& bytes) {
+  std::string name_text(name);
+  bytes.clear();
+  // O_NONBLOCK: a pipe planted at the name must not hold the run; it is no plain file.
+  int fd = OpenAtRetrying(dir.fd(), name_text, O_RDONLY | O_NONBLOCK);
+  if (fd < 0)
+    return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  // One byte more than the size, so that a file that grew meanwhile is read to its end.
+  bytes.resize(static_cast<size_t>(st.st_size) + 1);
+  std::string path = EntryPath(dir, name);
+  size_t done = 0;
+  while (true) {
+    done += ReadFully(fd, bytes.data() + done, bytes.size() - done, path);
+    if (done < bytes.size())
+      break;
+    bytes.resize(bytes.size() * 2);
+  }
+  ::close(fd);
+  bytes.resize(done);
+  return true;
+}
+
+namespace {
+
+// ".NAME.PID.tmp", the temporary of this run for the file `name`.
+std::string TemporaryNameFor(std::string_view name) {
+  return "." + std::string(name) + "." + std::to_string(::getpid()) + ".tmp";
+}
+
+// The process id in a temporary's name ".NAME.PID.tmp"; 0 when the name is none.
+pid_t PidOfTemporary(std::string_view name) {
+  constexpr std::string_view kEnd = ".tmp";
+  if (name.size() < 8 || name[0] != '.' || !name.ends_with(kEnd))
+    return 0;
+  name.remove_suffix(kEnd.size());
+  size_t dot = name.rfind('.');
+  if (dot == 0 || dot == std::string_view::npos)
+    return 0;
+  std::string_view digits = name.substr(dot + 1);
+  pid_t pid = 0;
+  const char* end = digits.data() + digits.size();
+  auto [stop, failed] = std::from_chars(digits.data(), end, pid);
+  return failed == std::errc() && stop == end && !digits.empty() ? pid : 0;
+}
+
+bool MayRewriteIn(const OpenDirectory& dir, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+    return true;
+  return ::faccessat(dir.fd(), name.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+enum class Linked { kDone, kNameTaken, kNotHere };
+
+// Writes `bytes` into a new file that has no name yet and links it under `name` once it is
+// complete: a run killed on the way leaves nothing at all, and no temporary has to be
+// named, renamed or cleared away. kNotHere when the file system cannot make such a file
+// (or /proc, through which it is linked, is missing).
+Linked LinkNewFileIn(const OpenDirectory& dir, const std::string& name, std::string_view bytes,
+                     const std::string& report_name) {
+  int fd;
+  do {
+    fd = ::openat(dir.fd(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+      return Linked::kNotHere;
+    ThrowFromErrno(errno, "create", report_name, EntryPath(dir, name), true);
+  }
+  FileWriter out;
+  out.Adopt(fd, report_name, EntryPath(dir, name));
+  out.Write(bytes);
+  out.Flush();
+  const std::string unnamed = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, unnamed.c_str(), dir.fd(), name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    int error = errno;
+    out.Abandon();
+    if (error == EEXIST)
+      return Linked::kNameTaken;
+    if (error == ENOENT)
+      return Linked::kNotHere;
+    ThrowFromErrno(error, "create", report_name, EntryPath(dir, name), true);
+  }
+  out.Close();
+  return Linked::kDone;
+}
+
+bool NameIsTakenIn(const OpenDirectory& dir, const std::string& name) {
+  struct stat st {};
+  return ::fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+}  // namespace
+
+bool PutFileIn(const OpenDirectory& dir, std::string_view name, std::string_view bytes,
+               AtTheName at_the_name, const std::string& report_name) {
+  std::string name_text(name);
+  if (at_the_name == AtTheName::kReplace && !MayRewriteIn(dir, name_text))
+    ThrowFromErrno(EACCES, "create", report_name, EntryPath(dir, name), true);
+  // A new name is linked to a file made without one; a file that replaces another goes
+  // through a named temporary, as a link cannot replace.
+  if (at_the_name == AtTheName::kKeep || !NameIsTakenIn(dir, name_text)) {
+    Linked linked = LinkNewFileIn(dir, name_text, bytes, report_name);
+    if (linked == Linked::kDone)
+      return true;
+    if (linked == Linked::kNameTaken && at_the_name == AtTheName::kKeep)
+      return false;
+  }
+  const std::string temporary = TemporaryNameFor(name);
+  const std::filesystem::path temporary_path = EntryPath(dir, temporary);
+  // A leftover of a killed run of the same process id would be ours by name only.
+  ::unlinkat(dir.fd(), temporary.c_str(), 0);
+  RegisterTemporary(temporary_path);
+  struct Removal {
+    int dir_fd;
+    const std::string& name;
+    const std::filesystem::path& path;
+    bool done = false;
+    ~Removal() {
+      if (!done)
+        ::unlinkat(dir_fd, name.c_str(), 0);
+      ForgetTemporary(path);
+    }
+  } removal{dir.fd(), temporary, temporary_path};
+
+  FileWriter out;
+  int error = 0;
+  if (!OpenWriterIn(dir, temporary, FileWriter::Mode::kCreateNew, report_name, out, error))
+    ThrowFromErrno(error, "create", report_name, EntryPath(dir, name), true);
+  out.Write(bytes);
+  out.Close();
+  int renamed;
+  if (at_the_name == AtTheName::kKeep) {
+    renamed =
+        ::renameat2(dir.fd(), temporary.c_str(), dir.fd(), name_text.c_str(), RENAME_NOREPLACE);
+    // A file system without the flag still makes a hard link only where no name stands.
+    if (renamed != 0 && errno == EINVAL) {
+      renamed = ::linkat(dir.fd(), temporary.c_str(), dir.fd(), name_text.c_str(), 0);
+      if (renamed == 0)
+        ::unlinkat(dir.fd(), temporary.c_str(), 0);
+    }
+  } else {
+    renamed = ::renameat(dir.fd(), temporary.c_str(), dir.fd(), name_text.c_str());
+  }
+  if (renamed != 0) {
+    if (errno == EEXIST && at_the_name == AtTheName::kKeep)
+      return false;
+    ThrowFromErrno(errno, "rename", report_name, EntryPath(dir, name), true);
+  }
+  removal.done = true;
+  return true;
+}
+
+void RemoveDeadTemporariesIn(const OpenDirectory& dir, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    pid_t pid = PidOfTemporary(name);
+    if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+      ::unlinkat(dir.fd(), name.c_str(), 0);
+  }
 }
 
 std::string PathOfEntry(const OpenDirectory& dir, std::string_view name) {

@@ -4,7 +4,9 @@
 // or replaced once it is held cannot send a call somewhere else.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +49,36 @@ bool OpenWriterIn(const OpenDirectory& dir, std::string_view name, FileWriter::M
 // Closes a file opened with kOverwrite by OpenWriterIn, cut to what was written; run-time
 // error when that fails.
 void CloseOverwritten(FileWriter& writer, const std::string& report_name);
+
+// The size of the entry `name` of the held directory when it is a plain file; none for
+// anything else, a symbolic link included, and when there is no such entry.
+std::optional<std::uint64_t> PlainFileSizeIn(const OpenDirectory& dir, std::string_view name);
+
+// The whole content of the plain file `name` of the held directory, never read through a
+// link; false when it is no plain file or cannot be opened. Run-time error 100 on a read
+// error.
+bool ReadPlainFileIn(const OpenDirectory& dir, std::string_view name, std::string& bytes);
+
+// What PutFileIn does with an entry that already stands at the name.
+enum class AtTheName { kReplace, kKeep };
+
+// Puts `bytes` in the held directory as the file `name`, whole or not at all, so that a run
+// killed at any point leaves the old entry or the new file, never a torn one: a new name is
+// linked to a file made without a name once it is complete; a file that replaces another
+// (or one on a file system that cannot make a file without a name) goes to a temporary
+// beside it, ".NAME.PID.tmp", which is then renamed to the name. kReplace
+// replaces what stands there (a link itself, never what it leads to); a plain file that
+// the user may not write is refused with run-time error 5, as DOS refuses to rewrite a
+// read-only file. kKeep never replaces anything: false when the name is taken. Every other
+// failure ends the program with the run-time error report, named `report_name`; the
+// temporary is then removed. The data are not forced to the disk: callers put files this
+// way that a later run can make again.
+bool PutFileIn(const OpenDirectory& dir, std::string_view name, std::string_view bytes,
+               AtTheName at_the_name, const std::string& report_name);
+
+// Removes the temporaries ".NAME.PID.tmp" among `names` (entries of the held directory)
+// whose run no longer lives, as a killed run leaves them.
+void RemoveDeadTemporariesIn(const OpenDirectory& dir, const std::vector<std::string>& names);
 
 // The text by which the DOS path calls find the entry `name` of the held directory while
 // it is the current directory: the name itself when the mapping leaves it that one name,

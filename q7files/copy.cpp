@@ -1,6 +1,9 @@
 #include "q7files/copy.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -63,6 +66,7 @@ struct CopyDirectories::Index {
     std::vector<std::string> listed;
     int error = 0;
     if (dir.IsOpen() && platform::ReadNamesIn(dir, listed, error)) {
+      platform::RemoveDeadTemporariesIn(dir, listed);
       for (const std::string& name : listed) Add(name);
     }
   }
@@ -87,11 +91,67 @@ struct CopyDirectories::Index {
     return names.contains(name) || first_by_folded.contains(platform::FoldedName(name));
   }
 
+  // The entries named `stem` and three digits, in any case: the numbered copies of a base.
+  std::vector<std::string>& FamilyOf(const std::string& stem) {
+    auto [family, added] = families.try_emplace(platform::FoldedName(stem));
+    if (!added)
+      return family->second;
+    for (const std::string& name : names) {
+      if (IsNumbered(name, stem))
+        family->second.push_back(name);
+    }
+    std::sort(family->second.begin(), family->second.end());
+    return family->second;
+  }
+
+  static bool IsNumbered(std::string_view name, std::string_view stem) {
+    if (name.size() != stem.size() + 3 ||
+        !platform::SameNameIgnoringCase(name.substr(0, stem.size()), stem))
+      return false;
+    return std::all_of(name.end() - 3, name.end(), [](char c) { return c >= '0' && c <= '9'; });
+  }
+
+  // True when the plain file `name` holds exactly `bytes`. Each file is read at most once
+  // for its hash, so that a family of many copies costs one reading of each however many
+  // messages are compared with it.
+  bool Holds(const std::string& name, const std::string& bytes, size_t hash) {
+    auto known = contents.find(name);
+    if (known == contents.end()) {
+      auto size = platform::PlainFileSizeIn(dir, name);
+      known = contents.emplace(name, Content{size, std::nullopt}).first;
+    }
+    Content& content = known->second;
+    if (!content.size || *content.size != bytes.size())
+      return false;
+    if (content.hash && *content.hash != hash)
+      return false;
+    std::string held;
+    if (!platform::ReadPlainFileIn(dir, name, held)) {
+      content.size.reset();
+      return false;
+    }
+    content.size = held.size();
+    content.hash = std::hash<std::string>{}(held);
+    return held == bytes;
+  }
+
+  void Remember(const std::string& name, const std::string& bytes, size_t hash) {
+    Add(name);
+    contents[name] = Content{bytes.size(), hash};
+  }
+
+  struct Content {
+    std::optional<std::uint64_t> size;  // none for anything but a plain file
+    std::optional<size_t> hash;         // of the whole content, once it has been read
+  };
+
   platform::OpenDirectory dir;
   std::unordered_set<std::string> names;
   std::unordered_map<std::string, std::string> first_by_folded;
   // The first number not yet seen taken, by the start of a numbered copy's name.
   std::unordered_map<std::string, unsigned> next_number;
+  std::unordered_map<std::string, std::vector<std::string>> families;  // by folded stem
+  std::unordered_map<std::string, Content> contents;                   // by entry
 };
 
 std::string CopyDirectoryOf(const SelectionLine& selection) {
@@ -99,6 +159,20 @@ std::string CopyDirectoryOf(const SelectionLine& selection) {
     return SplitAtLastSeparator(selection.path).dir;
   return SplitAtLastSeparator(selection.path + NumberedBase(selection.file_name) + ".").dir;
 }
+
+namespace {
+
+constexpr unsigned kLastNumber = 999;
+
+// The bytes of a copy: every stored line, each ended by CR LF.
+std::string CopyBytes(const StoredMessage& message) {
+  std::string bytes;
+  bytes.reserve(message.text.size() + 2 * message.LineCount());
+  for (size_t i = 0; i < message.LineCount(); ++i) bytes.append(message.Line(i)).append("\r\n");
+  return bytes;
+}
+
+}  // namespace
 
 CopyDirectories::CopyDirectories() = default;
 CopyDirectories::~CopyDirectories() = default;
@@ -119,38 +193,66 @@ CopyDirectories::Index& CopyDirectories::IndexOf(const std::string& dos_dir) {
   return *known->second;
 }
 
-CopyTarget CopyDirectories::TargetFor(const SelectionLine& selection,
-                                      std::string_view message_name) {
-  if (selection.file_name == kAnyValue) {
-    CopyTarget target = SplitAtLastSeparator(selection.path);
-    target.entry.append(message_name);
-    return target;
-  }
-  CopyTarget stem = SplitAtLastSeparator(selection.path + NumberedBase(selection.file_name) + ".");
-  Index& index = IndexOf(stem.dir);
-  // Numbers are only ever taken during a run, so the search goes on from the last one.
-  // Past 999 the number simply grows a digit: a fourth digit is better than a lost copy.
-  unsigned& number = index.next_number[stem.entry];
-  while (index.Taken(WithNumber(stem.entry, number))) ++number;
-  return {stem.dir, WithNumber(stem.entry, number)};
-}
-
-void CopyDirectories::Write(const StoredMessage& message, const CopyTarget& copy) {
+CopyDirectories::Index& CopyDirectories::WritableIndexOf(const CopyTarget& copy) {
   Index& index = IndexOf(copy.dir);
-  std::string entry = index.Existing(copy.entry);
   if (!index.dir.IsOpen())
     platform::ThrowFromErrno(index.dir.error(), "create", copy.Name(),
-                             (std::filesystem::path(index.dir.host_path()) / entry).string(), true);
-  // Copies are made again over the copies of earlier runs: written over, not emptied first.
-  platform::FileWriter out;
-  int error = 0;
-  if (!platform::OpenWriterIn(index.dir, entry, platform::FileWriter::Mode::kOverwrite, copy.Name(),
-                              out, error))
-    platform::ThrowFromErrno(error, "create", copy.Name(), platform::EntryPath(index.dir, entry),
+                             (std::filesystem::path(index.dir.host_path()) / copy.entry).string(),
                              true);
-  for (size_t i = 0; i < message.LineCount(); ++i) out.WriteLine(message.Line(i));
-  platform::CloseOverwritten(out, copy.Name());
-  index.Add(entry);
+  return index;
+}
+
+CopyTarget CopyDirectories::SameNameTarget(const SelectionLine& selection,
+                                           std::string_view message_name) {
+  CopyTarget target = SplitAtLastSeparator(selection.path);
+  target.entry.append(message_name);
+  return target;
+}
+
+CopyResult CopyDirectories::Copy(const StoredMessage& message, const SelectionLine& selection,
+                                 std::string_view message_name) {
+  const std::string bytes = CopyBytes(message);
+  if (selection.file_name != kAnyValue)
+    return CopyNumbered(bytes, selection, message_name);
+  CopyTarget copy = SameNameTarget(selection, message_name);
+  Index& index = WritableIndexOf(copy);
+  copy.entry = index.Existing(copy.entry);
+  const size_t hash = std::hash<std::string>{}(bytes);
+  // The copy of an earlier run, or of an earlier message of this one, that holds the same
+  // is left as it is: rewriting it would change nothing but its date.
+  if (index.Taken(copy.entry) && index.Holds(copy.entry, bytes, hash))
+    return {copy, true};
+  platform::PutFileIn(index.dir, copy.entry, bytes, platform::AtTheName::kReplace, copy.Name());
+  index.Remember(copy.entry, bytes, hash);
+  return {copy, false};
+}
+
+CopyResult CopyDirectories::CopyNumbered(const std::string& bytes, const SelectionLine& selection,
+                                         std::string_view message_name) {
+  CopyTarget stem = SplitAtLastSeparator(selection.path + NumberedBase(selection.file_name) + ".");
+  Index& index = WritableIndexOf({stem.dir, WithNumber(stem.entry, 0)});
+  const size_t hash = std::hash<std::string>{}(bytes);
+  std::vector<std::string>& family = index.FamilyOf(stem.entry);
+  for (const std::string& name : family) {
+    if (index.Holds(name, bytes, hash))
+      return {{stem.dir, name}, true};
+  }
+  // Numbers are only ever taken during a run, so the search goes on from the last one. A
+  // name that another process took meanwhile is never replaced: the next number is tried.
+  unsigned& number = index.next_number[stem.entry];
+  while (true) {
+    while (number <= kLastNumber && index.Taken(WithNumber(stem.entry, number))) ++number;
+    if (number > kLastNumber)
+      throw NumbersUsedUp{stem.Name(), std::string(message_name)};
+    CopyTarget copy{stem.dir, WithNumber(stem.entry, number)};
+    if (platform::PutFileIn(index.dir, copy.entry, bytes, platform::AtTheName::kKeep,
+                            copy.Name())) {
+      index.Remember(copy.entry, bytes, hash);
+      family.push_back(copy.entry);
+      return {copy, false};
+    }
+    index.Add(copy.entry);
+  }
 }
 
 SelfCopyCheck::SelfCopyCheck(std::filesystem::path host_dir) : host_dir_(std::move(host_dir)) {}

@@ -23,9 +23,23 @@ struct CopyTarget {
   std::string Name() const { return dir + entry; }
 };
 
-// The directory that the copies of `selection` go to, as TargetFor names it ("" for the
-// current directory).
+// The directory that the copies of `selection` go to ("" for the current directory).
 std::string CopyDirectoryOf(const SelectionLine& selection);
+
+// What became of a message that a selection line matched: the copy made, or the copy
+// equal to it that was already there.
+struct CopyResult {
+  CopyTarget target;
+  bool already_there = false;
+};
+
+// The numbers 000 to 999 of a numbered copy's name are all taken: `name` is the copy's
+// name up to its number, as in "c:\msys\files\sale\SALE----.", and `message` the
+// message file that found no number.
+struct NumbersUsedUp {
+  std::string name;
+  std::string message;
+};
 
 // The copy directories of one run. Each is read once, when the first copy goes there: its
 // names are then kept in an index that the copies made add to, so that neither the case
@@ -37,21 +51,28 @@ class CopyDirectories {
   CopyDirectories(const CopyDirectories&) = delete;
   CopyDirectories& operator=(const CopyDirectories&) = delete;
 
-  // The copy that `selection` makes of the message file `message_name`: the line's path and
-  // the message's own name when its file name is "~"; otherwise the path, the file name
-  // filled out to eight characters with every blank made "-", a full stop and the first
-  // three-digit number from 000 on for which no entry exists in any case, so that such
-  // copies never replace each other.
-  CopyTarget TargetFor(const SelectionLine& selection, std::string_view message_name);
+  // The copy that a selection line with the file name "~" makes of the message file
+  // `message_name`: the line's path and the message's own name.
+  static CopyTarget SameNameTarget(const SelectionLine& selection, std::string_view message_name);
 
-  // Writes the copy over the entry of its name, or over an entry whose name differs only
-  // in case (as DOS finds it), or creates it; a copy that cannot be created or written
-  // ends the program with the run-time error report.
-  void Write(const StoredMessage& message, const CopyTarget& copy);
+  // Makes the copy of `message` that `selection` asks for, unless a copy equal to it byte
+  // for byte is already there: under the same name when the file name is "~"; else under
+  // any name of its numbered family, the path, the file name filled out to eight
+  // characters with every blank made "-", a full stop and three digits. A new numbered
+  // copy takes the first number from 000 on for which no entry exists in any case, so
+  // that such copies never replace each other; with none left it throws NumbersUsedUp. A
+  // "~" copy replaces the entry of its name, or one whose name differs only in case (as
+  // DOS finds it). Either appears whole under its name or not at all. A copy that cannot
+  // be made ends the program with the run-time error report.
+  CopyResult Copy(const StoredMessage& message, const SelectionLine& selection,
+                  std::string_view message_name);
 
  private:
   struct Index;
   Index& IndexOf(const std::string& dos_dir);
+  Index& WritableIndexOf(const CopyTarget& copy);
+  CopyResult CopyNumbered(const std::string& bytes, const SelectionLine& selection,
+                          std::string_view message_name);
 
   std::map<std::string, std::unique_ptr<Index>, std::less<>> by_host_dir_;
   // The Linux directory of each DOS path that names its drive's root: such a path leads to

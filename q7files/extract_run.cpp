@@ -33,8 +33,9 @@ const std::vector<std::string_view> kCredits = {
 
 namespace {
 
-// The readers run ahead on every processor but one that the run may use, and on none when
-// it has only one: then the one thread reads each message itself, as it always has.
+// A reader for each processor that the run may use, up to eight: beyond that the caller,
+// which takes the outcomes one by one, cannot keep up. With only one processor there are
+// none, and the one thread reads each message itself.
 constexpr unsigned kMostReaders = 8;
 
 unsigned ReaderThreads() {
@@ -78,14 +79,17 @@ class Extractor {
     PrintReport(outcome.report);
     if (!outcome.matched)
       return;
-    CopyTarget copy = copies_.TargetFor(table_[*outcome.matched], name);
+    const SelectionLine& selection = table_[*outcome.matched];
     // A path that points back into the directory being read would turn the backup into
     // its own shortened copy; the backups are only ever read.
-    if (self_copy.IsMessageItself(copy, name)) {
+    if (selection.file_name == kAnyValue &&
+        self_copy.IsMessageItself(CopyDirectories::SameNameTarget(selection, name), name)) {
       platform::Screen().Line(" " + name + " not copied over itself");
-    } else {
-      copies_.Write(outcome.message, copy);
+      return;
     }
+    CopyResult copy = copies_.Copy(outcome.message, selection, name);
+    if (copy.already_there)
+      platform::Screen().Line(" " + name + " not copied again: same as " + copy.target.Name());
   }
 
   static void PrintReport(std::string_view report) {
@@ -135,7 +139,15 @@ int ExtractRun() {
   };
   walk.end_action = [&extractor] { extractor.End(); };
   walk.extra_visit = true;
-  return common::RunSubdirWalk(walk);
+  try {
+    return common::RunSubdirWalk(walk);
+  } catch (const NumbersUsedUp& used_up) {
+    platform::ErrorConsole().Line("No number is left for " + used_up.name +
+                                  "NNN (000 to 999 are taken): " + used_up.message +
+                                  " was not copied, and the run ends here. Move or erase the "
+                                  "old copies there.");
+    return kNumbersUsedUpExit;
+  }
 }
 
 int Run(const std::vector<std::string>& /*args*/) {

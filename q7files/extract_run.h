@@ -13,6 +13,9 @@ inline constexpr std::string_view kBackupPrefix = "\\MSYS\\MAIL.BAK\\";
 // What the progress line shows before "cd" and the directory's path.
 inline constexpr std::string_view kProgressLead = "********************************************** ";
 
+// The exit code of a run that ended because a numbered copy found no free number.
+inline constexpr int kNumbersUsedUpExit = 1;
+
 // The six lines of the credits notice.
 extern const std::vector<std::string_view> kCredits;
 

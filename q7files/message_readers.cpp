@@ -12,30 +12,65 @@ namespace {
 // many: a wake-up per message would cost more than reading it.
 constexpr size_t kChunk = 16;
 // Outcomes held ahead of the caller for each reader.
-constexpr size_t kSlotsPerReader = 4 * kChunk;
+constexpr size_t kSlotsPerReader = 2 * kChunk;
 constexpr size_t kNobody = static_cast<size_t>(-1);
+// A slot keeps the room of the messages it held, up to this much: the few long messages
+// would otherwise leave every slot as large as the longest, many times over. (The line
+// ends of a message are at most 400 and need no such rule.)
+constexpr size_t kRoomKept = 16 * 1024;
+
+void ShedLargeRoom(MessageOutcome& outcome) {
+  if (outcome.message.text.capacity() > kRoomKept)
+    std::string().swap(outcome.message.text);
+  if (outcome.report.capacity() > kRoomKept)
+    std::string().swap(outcome.report);
+}
 
 }  // namespace
 
-MessageReaders::MessageReaders(const SelectionTable& table, unsigned threads)
-    : table_(table), own_reader_(table) {
+MessageReaders::MessageReaders(const SelectionTable& table, unsigned threads) : own_reader_(table) {
   if (threads < 2)
     return;
   for (size_t i = 0; i < threads * kSlotsPerReader; ++i) slots_.push_back(std::make_unique<Slot>());
-  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+  // Threads are a speed-up: under a process limit or a tight address space the readers
+  // that could start do the work, and with fewer than two the caller reads alone.
+  // Each reader's room is made here, so that a failure to make it is the caller's.
+  try {
+    readers_.reserve(threads);
+    threads_.reserve(threads);
+    for (unsigned i = 0; i < threads; ++i) {
+      Reader& reader = *readers_.emplace_back(std::make_unique<Reader>(table));
+      threads_.emplace_back([this, &reader] { Work(reader); });
+    }
+  } catch (const std::system_error&) {
+    // No thread could start beyond those that run: they do the work.
+  } catch (const std::bad_alloc&) {
+    // Likewise when the room for another reader cannot be had.
+  }
+  if (threads_.size() < 2) {
+    StopReaders();
+    slots_.clear();
+  }
 }
 
 MessageReaders::~MessageReaders() {
+  StopReaders();
+}
+
+void MessageReaders::StopReaders() {
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
   }
   work_.notify_all();
   for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
 }
 
 void MessageReaders::ReadOne(Reader& reader, const platform::OpenDirectory& dir,
                              const std::string& name, MessageOutcome& outcome) {
+  // The room is given back by the thread that made it, before the slot takes a new message.
+  ShedLargeRoom(outcome);
   outcome.matched.reset();
   outcome.report.clear();
   outcome.error = nullptr;
@@ -57,12 +92,21 @@ void MessageReaders::ReadOne(Reader& reader, const platform::OpenDirectory& dir,
 bool MessageReaders::CanTake() const {
   if (!files_ || next_ >= files_->size())
     return false;
-  size_t room = used_ + slots_.size() - next_;
+  size_t room = used_.load() + slots_.size() - next_;
   return room >= std::min(kChunk, files_->size() - next_);
 }
 
-void MessageReaders::Work() {
-  Reader reader(table_);
+void MessageReaders::WakeReaderIfRoom() {
+  bool wake;
+  {
+    std::lock_guard lock(mutex_);
+    wake = idle_ > 0 && CanTake();
+  }
+  if (wake)
+    work_.notify_one();
+}
+
+void MessageReaders::Work(Reader& reader) {
   std::unique_lock lock(mutex_);
   while (true) {
     ++idle_;
@@ -71,7 +115,7 @@ void MessageReaders::Work() {
     if (stop_)
       return;
     size_t first = next_;
-    size_t count = std::min({kChunk, files_->size() - next_, used_ + slots_.size() - next_});
+    size_t count = std::min({kChunk, files_->size() - next_, used_.load() + slots_.size() - next_});
     next_ += count;
     ++in_flight_;
     const platform::OpenDirectory& dir = *dir_;
@@ -80,10 +124,16 @@ void MessageReaders::Work() {
     for (size_t index = first; index < first + count; ++index) {
       Slot& slot = *slots_[index % slots_.size()];
       ReadOne(reader, dir, files[index], slot.outcome);
-      std::lock_guard slot_lock(mutex_);
-      slot.ready = true;
-      if (awaited_ == index)
+      // The outcome is handed over without the lock; the caller is woken only when it waits
+      // for this very one. It says so before it looks at `ready`, and both are sequentially
+      // consistent, so one of the two sees the other's store.
+      slot.ready.store(true);
+      if (awaited_.load() == index) {
+        // Taking the lock once makes sure the caller either has not yet looked or waits
+        // already; it is woken after the lock is given back, so it need not wait for it.
+        { std::lock_guard slot_lock(mutex_); }
         done_.notify_one();
+      }
     }
     lock.lock();
     if (--in_flight_ == 0)
@@ -99,7 +149,7 @@ void MessageReaders::EndJob() {
   done_.wait(lock, [this] { return in_flight_ == 0; });
   files_ = nullptr;
   dir_ = nullptr;
-  for (auto& slot : slots_) slot->ready = false;
+  for (auto& slot : slots_) slot->ready.store(false);
 }
 
 void MessageReaders::ForEach(const platform::OpenDirectory& dir,
@@ -125,22 +175,20 @@ void MessageReaders::ForEach(const platform::OpenDirectory& dir,
   } job_end{this};
   for (size_t index = 0; index < files.size(); ++index) {
     Slot& slot = *slots_[index % slots_.size()];
-    {
+    if (!slot.ready.load()) {
+      // Before it waits, the caller lets a reader take files into the room it has made.
+      WakeReaderIfRoom();
       std::unique_lock lock(mutex_);
-      awaited_ = index;
-      done_.wait(lock, [&slot] { return slot.ready; });
-      awaited_ = kNobody;
+      awaited_.store(index);
+      done_.wait(lock, [&slot] { return slot.ready.load(); });
+      awaited_.store(kNobody);
     }
     use(files[index], slot.outcome);
-    bool wake;
-    {
-      std::lock_guard lock(mutex_);
-      slot.ready = false;
-      ++used_;
-      wake = idle_ > 0 && CanTake();
-    }
-    if (wake)
-      work_.notify_one();
+    slot.ready.store(false);
+    // Room is made one outcome at a time, and readers take it a chunk at a time: they are
+    // told of it once a chunk, not for every message.
+    if (used_.fetch_add(1) % kChunk == kChunk - 1)
+      WakeReaderIfRoom();
   }
 }
 

@@ -3,14 +3,17 @@
 // console shows and the copies made stay exactly as one thread would have them.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -55,16 +58,17 @@ class MessageReaders {
   };
   struct Slot {
     MessageOutcome outcome;
-    bool ready = false;
+    std::atomic<bool> ready = false;  // the outcome is there for the caller
   };
 
   static void ReadOne(Reader& reader, const platform::OpenDirectory& dir, const std::string& name,
                       MessageOutcome& outcome);
-  void Work();
+  void Work(Reader& reader);
+  void StopReaders();
   bool CanTake() const;
+  void WakeReaderIfRoom();
   void EndJob();
 
-  const SelectionTable& table_;
   Reader own_reader_;
   MessageOutcome own_outcome_;
 
@@ -73,15 +77,16 @@ class MessageReaders {
   std::condition_variable done_;  // the caller waits for the next outcome, or for the end
   const platform::OpenDirectory* dir_ = nullptr;
   const std::vector<std::string>* files_ = nullptr;
-  size_t next_ = 0;                           // the next file to take
-  size_t used_ = 0;                           // the files whose outcomes the caller has used
-  size_t in_flight_ = 0;                      // readers at work on files they took
-  size_t idle_ = 0;                           // readers waiting for files to take
-  size_t awaited_ = static_cast<size_t>(-1);  // the file whose outcome the caller waits for
+  size_t next_ = 0;               // the next file to take
+  std::atomic<size_t> used_ = 0;  // the files whose outcomes the caller has used
+  size_t in_flight_ = 0;          // readers at work on files they took
+  size_t idle_ = 0;               // readers waiting for files to take
+  std::atomic<size_t> awaited_ = static_cast<size_t>(-1);  // the outcome the caller waits for
   bool stop_ = false;
   // The outcomes in hand, one slot per file ahead of the caller, reused in turn: the
   // readers run at most this far ahead, which bounds the memory held.
   std::vector<std::unique_ptr<Slot>> slots_;
+  std::vector<std::unique_ptr<Reader>> readers_;  // one for each thread, which uses it alone
   std::vector<std::thread> threads_;
 };
 

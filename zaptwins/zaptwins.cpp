@@ -43,25 +43,51 @@ std::string InputName(const std::vector<std::string>& args) {
   return typed.value_or("");
 }
 
+// The console line "Match found...." for each dropped line. A file of many twins gives as
+// many lines: they go to the console in pieces of many lines, the same text as one line
+// at a time.
+class MatchLines {
+ public:
+  MatchLines() {
+    for (size_t i = 0; i < kPiece; ++i) piece_.append(kMatchLine).push_back('\n');
+  }
+  void Add() {
+    if (++waiting_ == kPiece)
+      Show();
+  }
+  void Show() {
+    platform::Console().Write(
+        std::string_view(piece_).substr(0, waiting_ * (kMatchLine.size() + 1)));
+    waiting_ = 0;
+  }
+
+ private:
+  static constexpr std::string_view kMatchLine = "Match found....";
+  static constexpr size_t kPiece = 256;
+  std::string piece_;
+  size_t waiting_ = 0;
+};
+
 // Copies the lines that stay into the temporary and reports each dropped one. Lines are
 // read whole and a Ctrl-Z inside the text is kept where it stands: the file is rewritten,
 // so a cut line or a text stopped at a stray Ctrl-Z would lose what follows, while a
 // Ctrl-Z kept in its place leaves every reader of the file seeing what it saw before.
 std::int64_t DropTwins(platform::TextReader& input, platform::FileWriter& kept) {
-  platform::ConsoleStream& out = platform::Console();
+  MatchLines matches;
   std::string previous(kStartingLine);
   std::string line;
   std::int64_t dropped = 0;
   do {
     input.ReadLine(line, platform::kWholeLine);
     if (TwinTest(previous, line)) {
-      out.Line("Match found....");
+      matches.Add();
       ++dropped;
     } else {
       kept.WriteLine(line);
     }
     previous.swap(line);
   } while (!input.AtEnd());
+  matches.Show();
   return dropped;
 }
 

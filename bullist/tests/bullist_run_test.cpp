@@ -177,18 +177,57 @@ TEST_F(BullistRun, ImportDirectoryMissingEndsBeforeTheWalk) {
   testkit::RunResult result = RunBullist({"\\nowhere\\a-import.txt"});
   EXPECT_EQ(result.exit_code, 3);
   EXPECT_EQ(AfterCredits(result), std::vector<std::string>{}) << result.out;
-  // The report, on standard error, names the Linux file that was tried.
+  // The report, on standard error, names the Linux file of the import file.
   EXPECT_EQ(result.err, "Runtime error 3 at create \\nowhere\\a-import.txt (" +
                             (root_ / "nowhere" / "a-import.txt").string() + ").\n");
   EXPECT_FALSE(testkit::Exists(root_ / "nowhere"));
 }
 
-TEST_F(BullistRun, MissingBackupBaseIsPathNotFound) {
-  fs::remove(mail_bak());
-  testkit::RunResult result = RunBullist();
-  EXPECT_EQ(result.exit_code, 3) << result.out;
-  // The import file holds what was written before the walk, and no end.
-  EXPECT_EQ(testkit::ReadFile(default_import()), testkit::DosText(kImportHead));
+// The import file appears whole or not at all: a run that fails leaves the import file of
+// the run before as it was, or none when there was none, and no temporary beside it.
+TEST_F(BullistRun, FailingRunLeavesTheImportFileAsItWas) {
+  const std::string earlier = testkit::DosText(Plus(kImportHead, {"an earlier listing", "/EX"}));
+  struct Case {
+    const char* name;
+    bool as_other_user;
+    void (*arrange)(const fs::path& mail_bak);
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"no backups", false, [](const fs::path& mail_bak) { fs::remove_all(mail_bak); }, 3},
+      {"a message that cannot be read", true,
+       [](const fs::path& mail_bak) {
+         testkit::WriteFile(mail_bak / "MSG2" / "msg002.dat", Message("816 B$ 1 ALL X Y 0312 Z"));
+         fs::permissions(mail_bak / "MSG2" / "msg002.dat", fs::perms::none);
+       },
+       5},
+  };
+  for (const Case& c : cases) {
+    for (bool had_one : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (had_one ? ", an earlier import file" : ", none"));
+      if (c.as_other_user && !faults::UnprivilegedRunsWork())
+        continue;
+      fs::remove_all(root_ / "msys");
+      AddMessage("MSG1", "msg001.dat", Message("815 B$ 230 ALL    ABCDE  XYZ    0312 News"));
+      if (had_one)
+        testkit::WriteFile(default_import(), earlier);
+      testkit::RunSpec run_spec{.program = "bullist", .cwd = root_.path()};
+      run_spec.env = {{"DOS_ROOT", root_.path().string()}};
+      if (c.as_other_user) {
+        faults::OpenToAll(root_.path());
+        run_spec.run_as = faults::UnprivilegedUser();
+      }
+      c.arrange(mail_bak());
+      testkit::RunResult result = testkit::Run(run_spec);
+      EXPECT_EQ(result.exit_code, c.exit_code) << result.out << result.err;
+      if (had_one) {
+        EXPECT_EQ(testkit::ReadFile(default_import()), earlier);
+      } else {
+        EXPECT_FALSE(testkit::Exists(default_import()));
+      }
+      EXPECT_EQ(faults::DeadTemporaries(root_.path()), std::vector<std::string>{});
+    }
+  }
 }
 
 }  // namespace

@@ -370,7 +370,6 @@ TEST(DailyMonth, ThirtyNightsOnAGrowingStation) {
 }
 
 TEST(DailyMonth, CopiesEveryMessageToANumberedSelectionLineOnce) {
-  GTEST_SKIP() << "needs q7files to copy a message once";
   Month month;
   month.Live();
   std::map<std::string, int> copies;  // content -> its numbered copies

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -286,6 +287,22 @@ std::vector<Case> Cases() {
       {"q7files", 0, "All directories were walked", "q7files", {}, "pas"},
       {"q7files", 2, "no q7files.dat", "q7files", {}, "pas", erase("pas/q7files.dat")},
       {"q7files", 3, "no \\emsys\\email.bak", "q7files", {}, "pas", erase("mail.bak")},
+      {"q7files",
+       1,
+       "no free number",
+       "q7files",
+       {},
+       "pas",
+       [](Station& s) {
+         // Every number of the sample station's numbered line taken by an older copy.
+         testkit::WriteFile(s.msys() / "pas" / "q7files.dat",
+                            "FILENAME=FORME PATH=c:\\msys\\files\\sysop\\\r\n\r\n");
+         for (int i = 0; i <= 999; ++i) {
+           char name[16];
+           std::snprintf(name, sizeof name, "FORME---.%03d", i);
+           testkit::WriteFile(s.msys() / "files" / "sysop" / name, "an older copy\r\n");
+         }
+       }},
       {"q7files",
        5,
        "a backup directory that cannot be entered",

@@ -1,7 +1,10 @@
 // Whole runs of the extractor on scratch trees under DOS_ROOT.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <iostream>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -159,19 +162,137 @@ TEST_F(ExtractRunTest, LeavesOtherDirectoriesAlone) {
   EXPECT_EQ(result.out.find("MSG2.OLD"), std::string::npos);
 }
 
-TEST_F(ExtractRunTest, NamedCopiesNeverReplaceEachOther) {
+// A message is copied once: a copy equal byte for byte to one already in the family of
+// its name (its own name, or the numbered names of its base in any case) is not made
+// again, and the report line says which copy it equals. A message that changed is
+// copied anew.
+TEST_F(ExtractRunTest, EachMessageIsCopiedOnce) {
   Message("MSG1/A.MSG", kBulletin, {"first"});
   Message("MSG2/B.MSG", kBulletin, {"second"});
+  Message("MSG2/C.MSG", kPrivate, {"own name"});
   testkit::WriteFile(root_ / "msys/files/sale/SALE----.000", "kept\r\n");
-  Control({"TYPE=B$ FILENAME=SALE PATH=c:\\msys\\files\\sale\\"});
+  Control({"TYPE=B$ FILENAME=SALE PATH=c:\\msys\\files\\sale\\",
+           "TYPE=P  PATH=c:\\msys\\files\\sale\\"});
   ASSERT_EQ(Extract().exit_code, 0);
-  ASSERT_EQ(Extract().exit_code, 0);
-  EXPECT_EQ(testkit::ReadFile(root_ / "msys/files/sale/SALE----.000"), "kept\r\n");
   EXPECT_EQ(Copy("msys/files/sale/SALE----.001")[2], "first");
   EXPECT_EQ(Copy("msys/files/sale/SALE----.002")[2], "second");
-  EXPECT_EQ(Copy("msys/files/sale/SALE----.003")[2], "first");
-  EXPECT_EQ(Copy("msys/files/sale/SALE----.004")[2], "second");
-  EXPECT_FALSE(testkit::Exists(root_ / "msys/files/sale/SALE----.005"));
+  // A copy of an earlier run under a name in another case is one of the family.
+  fs::rename(root_ / "msys/files/sale/SALE----.002", root_ / "msys/files/sale/sale----.002");
+
+  testkit::RunResult again = Extract();
+  ASSERT_EQ(again.exit_code, 0) << again.out << again.err;
+  EXPECT_EQ(AfterCredits(again),
+            (std::vector<std::string>{
+                "********************************************** cd\\MSYS\\MAIL.BAK\\MSG1",
+                " (        A.MSG) - Matching msg TYPE:    B$",
+                " A.MSG not copied again: same as c:\\msys\\files\\sale\\SALE----.001",
+                "********************************************** cd\\MSYS\\MAIL.BAK\\MSG2",
+                " (        B.MSG) - Matching msg TYPE:    B$",
+                " B.MSG not copied again: same as c:\\msys\\files\\sale\\sale----.002",
+                " (        C.MSG) - Matching msg TYPE:    P",
+                " C.MSG not copied again: same as c:\\msys\\files\\sale\\C.MSG",
+                "********************************************** cd\\MSYS\\MAIL.BAK\\",
+                std::string(common::kSignOff),
+            }));
+  EXPECT_FALSE(testkit::Exists(root_ / "msys/files/sale/SALE----.003"));
+  EXPECT_EQ(testkit::ReadFile(root_ / "msys/files/sale/SALE----.000"), "kept\r\n");
+
+  Message("MSG2/B.MSG", kBulletin, {"second, changed"});
+  Message("MSG2/C.MSG", kPrivate, {"own name, changed"});
+  ASSERT_EQ(Extract().exit_code, 0);
+  EXPECT_EQ(Copy("msys/files/sale/SALE----.003")[2], "second, changed");
+  EXPECT_EQ(Copy("msys/files/sale/C.MSG")[2], "own name, changed");
+  EXPECT_FALSE(testkit::Exists(root_ / "msys/files/sale/SALE----.004"));
+}
+
+// With 000 to 999 of a base taken by other copies, the run ends with a message and exit
+// code 1 rather than make a name that is no DOS name; what it copied before stays, and it
+// leaves no temporary behind.
+TEST_F(ExtractRunTest, UsedUpNumbersEndTheRun) {
+  Message("MSG1/A.MSG", kPrivate, {"copied first"});
+  Message("MSG1/B.MSG", kBulletin, {"finds no number"});
+  Message("MSG2/C.MSG", kPrivate, {"never reached"});
+  for (int i = 0; i <= 999; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "SALE----.%03d", i);
+    testkit::WriteFile(root_ / "msys/files/sale" / name, "an older copy\r\n");
+  }
+  Control({"TYPE=B$ FILENAME=SALE PATH=c:\\msys\\files\\sale\\",
+           "TYPE=P  PATH=c:\\msys\\files\\sale\\"});
+  testkit::RunResult result = Extract();
+  EXPECT_EQ(result.exit_code, 1) << result.err;
+  EXPECT_EQ(result.ErrLines(),
+            std::vector<std::string>{
+                "No number is left for c:\\msys\\files\\sale\\SALE----.NNN (000 to 999 are "
+                "taken): B.MSG was not copied, and the run ends here. Move or erase the old "
+                "copies there."});
+  EXPECT_NE(result.OutLines().back(), common::kSignOff);
+  EXPECT_TRUE(testkit::Exists(root_ / "msys/files/sale/A.MSG"));
+  EXPECT_FALSE(testkit::Exists(root_ / "msys/files/sale/C.MSG"));
+  size_t entries = 0;
+  for (const auto& entry : fs::directory_iterator(root_ / "msys/files/sale")) {
+    EXPECT_LE(entry.path().filename().string().size(), 12u) << entry.path();
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1001u);
+}
+
+// Threads are a speed-up: a run that may start few of them or none, under a small process
+// limit or in a small address space, copies and reports as any other run.
+TEST_F(ExtractRunTest, FewOrNoThreadsGiveTheSameRun) {
+  if (!faults::UnprivilegedRunsWork())
+    GTEST_SKIP() << "the programs cannot run as another user here";
+  for (int dir = 1; dir <= 3; ++dir) {
+    for (int i = 0; i < 60; ++i) {
+      Message("MSG" + std::to_string(dir) + "/M" + std::to_string(dir * 1000 + i) + ".DAT",
+              i % 3 ? kPrivate : kBulletin, {"text " + std::to_string(i)});
+    }
+  }
+  Control({"TYPE=B$ PATH=c:\\msys\\files\\sale\\"});
+  faults::OpenToAll(root_);
+  auto copies = [this] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root_ / "msys/files/sale"))
+      names.insert(entry.path().filename().string());
+    return names;
+  };
+  const testkit::RunResult plain = Extract();
+  ASSERT_EQ(plain.exit_code, 0) << plain.err;
+  const std::set<std::string> plain_copies = copies();
+  ASSERT_EQ(plain_copies.size(), 60u);
+
+  struct Limit {
+    const char* name;
+    std::string command;  // "$0" is the program, "$@" its parameters
+    std::optional<unsigned> run_as;
+  };
+  const Limit limits[] = {
+      // A process limit holds only for a user who is not root.
+      {"two processes", "exec prlimit --nproc=2 \"$0\" \"$@\"", faults::UnprivilegedUser()},
+      {"60,000 KiB of address space", "ulimit -v 60000 && exec \"$0\" \"$@\"", std::nullopt},
+  };
+  for (const Limit& limit : limits) {
+    SCOPED_TRACE(limit.name);
+    testkit::RunSpec spec{.program = "/bin/sh",
+                          .args = {"-c", limit.command, testkit::ProgramPath("q7files").string()},
+                          .cwd = root_ / "work",
+                          .env = {{"DOS_ROOT", root_.string()}},
+                          .run_as = limit.run_as,
+                          .wrapped = false};
+    testkit::RunSpec version = spec;
+    version.args.push_back("--version");
+    if (testkit::Run(version).exit_code != 0) {
+      std::cout << "skipped " << limit.name << ": this build does not run under it at all\n";
+      continue;
+    }
+    fs::remove_all(root_ / "msys/files/sale");
+    fs::create_directories(root_ / "msys/files/sale");
+    faults::OpenToAll(root_ / "msys/files/sale");
+    testkit::RunResult limited = testkit::Run(spec);
+    EXPECT_EQ(limited.exit_code, 0) << limited.err;
+    EXPECT_EQ(limited.out, plain.out);
+    EXPECT_EQ(copies(), plain_copies);
+  }
 }
 
 // A copy reuses an entry whose name differs only in case, as DOS would open it: one that
