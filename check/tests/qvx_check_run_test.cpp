@@ -212,6 +212,12 @@ TEST_F(QvxCheck, ForwardToPartners) {
        day + Log({Line(5 * kMinute, "MSGFWD QX7XY 9 T"), Line(kMinute, "BBS QX1AB")}),
        0,
        "QVX FORWARD OK - last forward 5 min ago, to QX7XY"},
+      {"a call from a damaged log cannot break the status line",
+       {"forward", "-w", "1h", "-c", "6h"},
+       Log({Line(5 * kMinute, "MSGFWD QX7|XY\x1b[2J\x07 9 T")}),
+       0,
+       "QVX FORWARD OK - last forward 5 min ago, to QX7/XY?[2J?",
+       "age=300s;3600;21600;0"},
       {"none in a log longer than the critical time", to_qx1ab,
        Log({Line(2 * kDay, "BBS QX0AA"), Line(kMinute, "MSGFWD QX2CD 1 P")}), 2,
        "QVX FORWARD CRITICAL - no forward to QX1AB in the log, which begins 2 d 0 h ago",
@@ -293,6 +299,13 @@ TEST_F(QvxCheck, BatchLastRun) {
            2,
            "QVX BATCH CRITICAL - steps kqtr (exit 32), q7files (exit 1) failed; last run 10 h "
            "49 min ago"},
+          {"step names cannot break the status line", args,
+           "started 2026-12-31T02:10:00+01:00\nfinished 2026-12-31T02:10:04+01:00\n"
+           "q7|files 1 3\nx\ry 1 1\n",
+           2,
+           "QVX BATCH CRITICAL - steps q7/files (exit 1), x y (exit 1) failed; last run 10 h 49 "
+           "min ago",
+           "age=38996s;90000;176400;0 failed=2;;;0 duration=4s;;;0"},
           {"no finished time", args, "started 2026-12-31T02:10:00+01:00\nkqtr 0 1\n", 3,
            "QVX BATCH UNKNOWN - " + name + " is no record of a run: no finished time"},
           {"a bad line", args, good + "gridmap zero 1\n", 3,
