@@ -1,7 +1,6 @@
 #include "check/log_checks.h"
 
 #include <cctype>
-#include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,10 +25,8 @@ struct LogUnusable {
 
 // Why the log would not open as a plain file, in the words of the system.
 std::string OpenFailure(std::string_view dos_path) {
-  if (platform::IsDirectory(dos_path))
-    return CannotRead("the log", dos_path, EISDIR);
-  if (platform::NameExists(dos_path) && !platform::IsPlainFile(dos_path))
-    return CannotRead("the log", dos_path, 0) + ": it is no plain file";
+  if (std::string refused = RefusedBeforeOpening("the log", dos_path); !refused.empty())
+    return refused;
   if (!platform::HostPath(dos_path))
     return CannotRead("the log", dos_path, 0) + ": its drive has no root";
   // The reason is the one a plain open gives: it tells a missing file from one that

@@ -54,6 +54,12 @@ bool IsPlainFile(std::string_view dos_path) {
   return host && ::stat(host->c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsSpecialFile(std::string_view dos_path) {
+  auto host = HostPath(dos_path);
+  struct stat st {};
+  return host && ::stat(host->c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 void SyncDirectory(const fs::path& host_dir) {
   int fd = ::open(host_dir.empty() ? "." : host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0)

@@ -454,6 +454,52 @@ TEST(QvxCheckRights, AFileThatMayNotBeReadIsUnknown) {
   }
 }
 
+// What stands at the name of the log or of the record is no file to read: the answer
+// names it at once, never waits on a pipe and never takes a link that leads nowhere for
+// anything but a missing file.
+TEST(QvxCheckPaths, NamesThatHoldNoFile) {
+  const std::vector<std::string> log = {"log", "-w", "1h", "-c", "2h", "-t", "5"};
+  const std::vector<std::string> batch = {"batch", "-w", "1h", "-c", "2h", "-t", "5"};
+  const std::string log_name = "msys/msys.log";
+  const std::string record_name = "msys/reports/last-run";
+  enum class Kind { kDirectory, kPipe, kLinkToNowhere };
+  struct NoFile {
+    std::vector<std::string> args;
+    std::string name;
+    Kind kind;
+    std::string out;
+  };
+  const NoFile cases[] = {
+      {log, log_name, Kind::kDirectory,
+       "QVX LOG UNKNOWN - cannot read the log {dir}/msys/msys.log: Is a directory"},
+      {log, log_name, Kind::kLinkToNowhere,
+       "QVX LOG UNKNOWN - cannot read the log {dir}/msys/msys.log: No such file or directory"},
+      {batch, record_name, Kind::kDirectory,
+       "QVX BATCH UNKNOWN - cannot read {dir}/msys/reports/last-run: Is a directory"},
+      {batch, record_name, Kind::kPipe,
+       "QVX BATCH UNKNOWN - cannot read {dir}/msys/reports/last-run: it is no plain file"},
+      {batch, record_name, Kind::kLinkToNowhere,
+       "QVX BATCH UNKNOWN - cannot read {dir}/msys/reports/last-run: No such file or directory"},
+  };
+  for (const NoFile& c : cases) {
+    SCOPED_TRACE(c.out);
+    testkit::ScratchDir dir;
+    const std::filesystem::path path = dir / c.name;
+    std::filesystem::create_directories(path.parent_path());
+    if (c.kind == Kind::kDirectory)
+      std::filesystem::create_directory(path);
+    else if (c.kind == Kind::kPipe)
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    else
+      std::filesystem::create_symlink("msys-2026-12.log", path);
+    auto run = testkit::Run(
+        {.program = "qvx-check", .args = c.args, .env = {{"DOS_ROOT", dir.path().string()}}});
+    EXPECT_EQ(run.exit_code, 3);
+    EXPECT_EQ(run.out, WithDir(c.out, dir) + "\n");
+    EXPECT_EQ(run.err, "");
+  }
+}
+
 // The usual slip of a monitoring system's own user: no DOS_ROOT in its environment.
 TEST(QvxCheckPaths, AMissingDosRootIsNamed) {
   if (testkit::Exists("/msys"))
