@@ -51,11 +51,9 @@ std::string StatusText(std::string_view text) {
   std::string safe(text);
   for (char& c : safe) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '|')
-      c = '/';
-    else if (c == '\n' || c == '\r' || c == '\t')
+    if (c == '\n' || c == '\r' || c == '\t')
       c = ' ';
-    else if (byte < 0x20 || byte == 0x7f)
+    else if (c == '|' || byte < 0x20 || byte == 0x7f)
       c = '?';
   }
   return safe;

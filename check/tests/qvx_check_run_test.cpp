@@ -216,7 +216,7 @@ TEST_F(QvxCheck, ForwardToPartners) {
        {"forward", "-w", "1h", "-c", "6h"},
        Log({Line(5 * kMinute, "MSGFWD QX7|XY\x1b[2J\x07 9 T")}),
        0,
-       "QVX FORWARD OK - last forward 5 min ago, to QX7/XY?[2J?",
+       "QVX FORWARD OK - last forward 5 min ago, to QX7?XY?[2J?",
        "age=300s;3600;21600;0"},
       {"none in a log longer than the critical time", to_qx1ab,
        Log({Line(2 * kDay, "BBS QX0AA"), Line(kMinute, "MSGFWD QX2CD 1 P")}), 2,
@@ -303,7 +303,7 @@ TEST_F(QvxCheck, BatchLastRun) {
            "started 2026-12-31T02:10:00+01:00\nfinished 2026-12-31T02:10:04+01:00\n"
            "q7|files 1 3\nx\ry 1 1\n",
            2,
-           "QVX BATCH CRITICAL - steps q7/files (exit 1), x y (exit 1) failed; last run 10 h 49 "
+           "QVX BATCH CRITICAL - steps q7?files (exit 1), x y (exit 1) failed; last run 10 h 49 "
            "min ago",
            "age=38996s;90000;176400;0 failed=2;;;0 duration=4s;;;0"},
           {"no finished time", args, "started 2026-12-31T02:10:00+01:00\nkqtr 0 1\n", 3,
