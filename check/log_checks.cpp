@@ -1,5 +1,6 @@
 #include "check/log_checks.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 #include <string>
@@ -167,10 +168,15 @@ Result CheckForward(const Settings& settings, std::int64_t now) {
   return ReadingLog(settings, now, [&](StampedLog& log) -> Result {
     std::vector<Partner> partners;
     // Call signs are written in capitals; a partner given in small letters is shown so.
+    // A partner named twice is checked once: two items of one label in the performance
+    // data would leave a monitoring system to pick one.
     for (const std::string& call : settings.partners) {
       std::string upper = call;
       for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      partners.push_back({upper, {}, {}});
+      const bool named = std::any_of(partners.begin(), partners.end(),
+                                     [&](const Partner& partner) { return partner.call == upper; });
+      if (!named)
+        partners.push_back({upper, {}, {}});
     }
     if (partners.empty())
       partners.push_back({});

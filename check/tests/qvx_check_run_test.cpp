@@ -235,6 +235,12 @@ TEST_F(QvxCheck, ForwardToPartners) {
        "QVX FORWARD CRITICAL - last forward to QX1AB 3 h 0 min ago; last forward to QX2CD 8 h 0 "
        "min ago",
        "age_QX1AB=10800s;3600;21600;0 age_QX2CD=28800s;3600;21600;0"},
+      {"a partner named twice is checked once",
+       {"forward", "-w", "1h", "-c", "6h", "--to", "QX1AB", "--to", "qx1ab"},
+       Log({Line(3 * kHour, "MSGFWD QX1AB 8 P")}),
+       1,
+       "QVX FORWARD WARNING - last forward to QX1AB 3 h 0 min ago",
+       "age=10800s;3600;21600;0"},
   });
 }
 
