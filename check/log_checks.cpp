@@ -216,7 +216,8 @@ Result CheckForward(const Settings& settings, std::int64_t now) {
         age = AgeAt(*partner.last, now);
         state = Evaluate(settings.thresholds, *age);
         text = "last forward" + to + " " + AgeText(*age) + " ago";
-        if (partner.call.empty())
+        // A forward line cut short after its keyword names no station to show.
+        if (partner.call.empty() && !partner.last_call.empty())
           text += ", to " + partner.last_call;
       } else {
         // None in the lines read: the time since the oldest of them is the least the time
