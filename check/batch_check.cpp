@@ -18,6 +18,8 @@ constexpr size_t kMostLines = 1000;
 
 Result CheckBatch(const Settings& settings, std::int64_t now) {
   const std::string name = platform::HostText(settings.file);
+  if (std::string refused = RefusedBeforeOpening("", settings.file); !refused.empty())
+    return {State::kUnknown, refused, ""};
   platform::TextReader reader;
   if (!reader.Open(settings.file)) {
     return {State::kUnknown,

@@ -1,7 +1,7 @@
 #include "check/log_checks.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,10 +25,8 @@ struct LogUnusable {
 
 // Why the log would not open as a plain file, in the words of the system.
 std::string OpenFailure(std::string_view dos_path) {
-  if (platform::IsDirectory(dos_path))
-    return CannotRead("the log", dos_path, EISDIR);
-  if (platform::NameExists(dos_path) && !platform::IsPlainFile(dos_path))
-    return CannotRead("the log", dos_path, 0) + ": it is no plain file";
+  if (std::string refused = RefusedBeforeOpening("the log", dos_path); !refused.empty())
+    return refused;
   if (!platform::HostPath(dos_path))
     return CannotRead("the log", dos_path, 0) + ": its drive has no root";
   // The reason is the one a plain open gives: it tells a missing file from one that
@@ -169,10 +167,15 @@ Result CheckForward(const Settings& settings, std::int64_t now) {
   return ReadingLog(settings, now, [&](StampedLog& log) -> Result {
     std::vector<Partner> partners;
     // Call signs are written in capitals; a partner given in small letters is shown so.
+    // A partner named twice is checked once: two items of one label in the performance
+    // data would leave a monitoring system to pick one.
     for (const std::string& call : settings.partners) {
       std::string upper = call;
       for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      partners.push_back({upper, {}, {}});
+      const bool named = std::any_of(partners.begin(), partners.end(),
+                                     [&](const Partner& partner) { return partner.call == upper; });
+      if (!named)
+        partners.push_back({upper, {}, {}});
     }
     if (partners.empty())
       partners.push_back({});
@@ -212,7 +215,8 @@ Result CheckForward(const Settings& settings, std::int64_t now) {
         age = AgeAt(*partner.last, now);
         state = Evaluate(settings.thresholds, *age);
         text = "last forward" + to + " " + AgeText(*age) + " ago";
-        if (partner.call.empty())
+        // A forward line cut short after its keyword names no station to show.
+        if (partner.call.empty() && !partner.last_call.empty())
           text += ", to " + partner.last_call;
       } else {
         // None in the lines read: the time since the oldest of them is the least the time

@@ -43,9 +43,25 @@ const std::string_view kUsage =
 
 namespace {
 
+// The text of a status line as monitoring systems can take it: a "|" would start the
+// performance data and a line end a second line, and the control characters of a
+// damaged log or record would reach the monitoring system's pages and mails. Call signs,
+// step names and paths come from files and command lines that anyone may have written.
+std::string StatusText(std::string_view text) {
+  std::string safe(text);
+  for (char& c : safe) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n' || c == '\r' || c == '\t')
+      c = ' ';
+    else if (c == '|' || byte < 0x20 || byte == 0x7f)
+      c = '?';
+  }
+  return safe;
+}
+
 std::string StatusLine(std::string_view service, const Result& result) {
-  std::string line =
-      std::string(service) + " " + std::string(StateName(result.state)) + " - " + result.text;
+  std::string line = std::string(service) + " " + std::string(StateName(result.state)) + " - " +
+                     StatusText(result.text);
   if (!result.perf.empty())
     line += " | " + result.perf;
   return line;

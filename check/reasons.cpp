@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/dos_path.h"
+#include "platform/file_names.h"
 #include "platform/run_time_error.h"
 
 namespace check {
@@ -17,6 +18,14 @@ std::string CannotRead(std::string_view what, std::string_view dos_path, int err
       platform::DriveCIsLinuxRoot())
     text += " (DOS_ROOT is not set, so C:\\ is /)";
   return text;
+}
+
+std::string RefusedBeforeOpening(std::string_view what, std::string_view dos_path) {
+  if (platform::IsDirectory(dos_path))
+    return CannotRead(what, dos_path, EISDIR);
+  if (platform::IsSpecialFile(dos_path))
+    return CannotRead(what, dos_path, 0) + ": it is no plain file";
+  return {};
 }
 
 }  // namespace check

@@ -41,7 +41,9 @@ std::optional<Range> ParseRange(std::string_view text, Parse parse_value, bool b
     auto value = parse_value(text);
     if (!value)
       return std::nullopt;
-    if (bare_is_low) {
+    // "@N" keeps its meaning of "@0:N" for a count too: an alarm at N or fewer is what
+    // a low count calls for already.
+    if (bare_is_low && !range.alert_inside) {
       range.low = value;
     } else {
       range.low = 0;

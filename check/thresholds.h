@@ -37,7 +37,8 @@ std::optional<std::int64_t> ParseSeconds(std::string_view text);
 std::optional<Range> ParseTimeRange(std::string_view text);
 
 // The range of a count threshold. A count alerts when it is too low, so a bare number N
-// reads as "N:" (alert below N); the other forms read as everywhere else.
+// reads as "N:" (alert below N); the other forms, "@N" among them, read as everywhere
+// else.
 std::optional<Range> ParseLowCountRange(std::string_view text);
 
 struct Thresholds {

@@ -54,4 +54,10 @@ bool IsPlainFile(std::string_view dos_path) {
   return host && ::stat(host->c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool IsSpecialFile(std::string_view dos_path) {
+  auto host = HostPath(dos_path);
+  struct stat st {};
+  return host && ::stat(host->c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 }  // namespace platform

@@ -18,5 +18,8 @@ bool NameExists(std::string_view dos_path);
 bool IsDirectory(std::string_view dos_path);
 // True when the path names a plain file (through a link too), readable or not.
 bool IsPlainFile(std::string_view dos_path);
+// True when the path names something that is neither a plain file nor a directory (a
+// pipe, a device, a socket), through a link too; a link that leads nowhere is none.
+bool IsSpecialFile(std::string_view dos_path);
 
 }  // namespace platform

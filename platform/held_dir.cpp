@@ -12,7 +12,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/exit_cleanup.h"
-#include "platform/host_open.h"
+#include "platform/full_io.h"
 #include "platform/run_time_error.h"
 
 namespace platform {

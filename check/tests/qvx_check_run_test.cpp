@@ -212,6 +212,17 @@ TEST_F(QvxCheck, ForwardToPartners) {
        day + Log({Line(5 * kMinute, "MSGFWD QX7XY 9 T"), Line(kMinute, "BBS QX1AB")}),
        0,
        "QVX FORWARD OK - last forward 5 min ago, to QX7XY"},
+      {"a forward line cut short after its keyword",
+       {"forward", "-w", "1h", "-c", "6h"},
+       Log({Line(5 * kMinute, "MSGFWD")}),
+       0,
+       "QVX FORWARD OK - last forward 5 min ago"},
+      {"a call from a damaged log cannot break the status line",
+       {"forward", "-w", "1h", "-c", "6h"},
+       Log({Line(5 * kMinute, "MSGFWD QX7|XY\x1b[2J\x07 9 T")}),
+       0,
+       "QVX FORWARD OK - last forward 5 min ago, to QX7?XY?[2J?",
+       "age=300s;3600;21600;0"},
       {"none in a log longer than the critical time", to_qx1ab,
        Log({Line(2 * kDay, "BBS QX0AA"), Line(kMinute, "MSGFWD QX2CD 1 P")}), 2,
        "QVX FORWARD CRITICAL - no forward to QX1AB in the log, which begins 2 d 0 h ago",
@@ -229,6 +240,12 @@ TEST_F(QvxCheck, ForwardToPartners) {
        "QVX FORWARD CRITICAL - last forward to QX1AB 3 h 0 min ago; last forward to QX2CD 8 h 0 "
        "min ago",
        "age_QX1AB=10800s;3600;21600;0 age_QX2CD=28800s;3600;21600;0"},
+      {"a partner named twice is checked once",
+       {"forward", "-w", "1h", "-c", "6h", "--to", "QX1AB", "--to", "qx1ab"},
+       Log({Line(3 * kHour, "MSGFWD QX1AB 8 P")}),
+       1,
+       "QVX FORWARD WARNING - last forward to QX1AB 3 h 0 min ago",
+       "age=10800s;3600;21600;0"},
   });
 }
 
@@ -293,6 +310,13 @@ TEST_F(QvxCheck, BatchLastRun) {
            2,
            "QVX BATCH CRITICAL - steps kqtr (exit 32), q7files (exit 1) failed; last run 10 h "
            "49 min ago"},
+          {"step names cannot break the status line", args,
+           "started 2026-12-31T02:10:00+01:00\nfinished 2026-12-31T02:10:04+01:00\n"
+           "q7|files 1 3\nx\ry 1 1\n",
+           2,
+           "QVX BATCH CRITICAL - steps q7?files (exit 1), x y (exit 1) failed; last run 10 h 49 "
+           "min ago",
+           "age=38996s;90000;176400;0 failed=2;;;0 duration=4s;;;0"},
           {"no finished time", args, "started 2026-12-31T02:10:00+01:00\nkqtr 0 1\n", 3,
            "QVX BATCH UNKNOWN - " + name + " is no record of a run: no finished time"},
           {"a bad line", args, good + "gridmap zero 1\n", 3,
@@ -438,6 +462,52 @@ TEST(QvxCheckRights, AFileThatMayNotBeReadIsUnknown) {
         {.program = "qvx-check", .args = args, .env = {{"DOS_ROOT", root}}, .run_as = 65534});
     EXPECT_EQ(run.exit_code, 3);
     EXPECT_EQ(run.out, out);
+  }
+}
+
+// What stands at the name of the log or of the record is no file to read: the answer
+// names it at once, never waits on a pipe and never takes a link that leads nowhere for
+// anything but a missing file.
+TEST(QvxCheckPaths, NamesThatHoldNoFile) {
+  const std::vector<std::string> log = {"log", "-w", "1h", "-c", "2h", "-t", "5"};
+  const std::vector<std::string> batch = {"batch", "-w", "1h", "-c", "2h", "-t", "5"};
+  const std::string log_name = "msys/msys.log";
+  const std::string record_name = "msys/reports/last-run";
+  enum class Kind { kDirectory, kPipe, kLinkToNowhere };
+  struct NoFile {
+    std::vector<std::string> args;
+    std::string name;
+    Kind kind;
+    std::string out;
+  };
+  const NoFile cases[] = {
+      {log, log_name, Kind::kDirectory,
+       "QVX LOG UNKNOWN - cannot read the log {dir}/msys/msys.log: Is a directory"},
+      {log, log_name, Kind::kLinkToNowhere,
+       "QVX LOG UNKNOWN - cannot read the log {dir}/msys/msys.log: No such file or directory"},
+      {batch, record_name, Kind::kDirectory,
+       "QVX BATCH UNKNOWN - cannot read {dir}/msys/reports/last-run: Is a directory"},
+      {batch, record_name, Kind::kPipe,
+       "QVX BATCH UNKNOWN - cannot read {dir}/msys/reports/last-run: it is no plain file"},
+      {batch, record_name, Kind::kLinkToNowhere,
+       "QVX BATCH UNKNOWN - cannot read {dir}/msys/reports/last-run: No such file or directory"},
+  };
+  for (const NoFile& c : cases) {
+    SCOPED_TRACE(c.out);
+    testkit::ScratchDir dir;
+    const std::filesystem::path path = dir / c.name;
+    std::filesystem::create_directories(path.parent_path());
+    if (c.kind == Kind::kDirectory)
+      std::filesystem::create_directory(path);
+    else if (c.kind == Kind::kPipe)
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    else
+      std::filesystem::create_symlink("msys-2026-12.log", path);
+    auto run = testkit::Run(
+        {.program = "qvx-check", .args = c.args, .env = {{"DOS_ROOT", dir.path().string()}}});
+    EXPECT_EQ(run.exit_code, 3);
+    EXPECT_EQ(run.out, WithDir(c.out, dir) + "\n");
+    EXPECT_EQ(run.err, "");
   }
 }
 

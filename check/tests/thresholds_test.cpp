@@ -27,6 +27,8 @@ TEST(Range, TheSyntaxOfMonitoringSystems) {
       {"5:", true, {4}, {5}, "5:"},
       {"2:10", true, {1, 11}, {2, 10}, "2:10"},
       {"@0:3", true, {0, 3}, {4}, "@0:3"},
+      // "@3" is "@0:3" as everywhere: an alarm at three or fewer, never one at many.
+      {"@3", true, {0, 3}, {4, 1000}, "@0:3"},
   };
   for (const RangeCase& c : cases) {
     SCOPED_TRACE(c.text);
