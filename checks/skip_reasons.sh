@@ -3,7 +3,11 @@
 # says why a test did not run (ctest itself shows the reason only with -V).
 # Usage: skip_reasons.sh BUILD_DIR
 set -euo pipefail
-log="${1:-.}/Testing/Temporary/LastTest.log"
+# ctest writes the log of the run under way as LastTest.log.tmp and renames it when the
+# post-test step is over.
+dir="${1:-.}/Testing/Temporary"
+log="$dir/LastTest.log.tmp"
+[[ -r $log ]] || log="$dir/LastTest.log"
 [[ -r $log ]] || exit 0
 # GoogleTest prints "FILE:LINE: Skipped", then the reason on the lines up to
 # "[  SKIPPED ] NAME (N ms)".
