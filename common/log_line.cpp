@@ -243,7 +243,9 @@ MessageType MessageKind(std::string_view line) {
   return MessageType::kOther;
 }
 
-ResumeScan::ResumeScan(platform::TextReader& log, std::string_view stored_stamp) : log_(log) {
+ResumeScan::ResumeScan(platform::TextReader& log, std::string_view stored_stamp,
+                       UnfinishedLine unfinished)
+    : log_(log), unfinished_counts_(unfinished == UnfinishedLine::kCounted) {
   // A log whose only line is still being written holds no line yet.
   if (!ReadWholeLine(first_line_)) {
     done_ = true;
@@ -272,7 +274,7 @@ bool ResumeScan::ReadWholeLine(std::string& line) {
   log_.ReadLine(line, kLogLineWidth);
   // The BBS appends to the log while it is read: a last line without its line end is
   // not a line yet. The next run counts it, whole.
-  return log_.LastLineEnded();
+  return log_.LastLineEnded() || unfinished_counts_;
 }
 
 bool ResumeScan::Next(std::string_view& line) {
@@ -285,7 +287,7 @@ bool ResumeScan::Next(std::string_view& line) {
   }
   if (!log_.AtEnd()) {
     line = log_.ReadLineView(scratch_, kLogLineWidth);
-    if (log_.LastLineEnded())
+    if (log_.LastLineEnded() || unfinished_counts_)
       return true;
   }
   done_ = true;

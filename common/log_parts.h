@@ -65,11 +65,12 @@ class PartLines {
  public:
   static constexpr size_t kDefaultBlock = 1 << 17;
 
-  PartLines(const platform::BlockFile& log, LogPart part, size_t block_size = kDefaultBlock);
+  PartLines(const platform::BlockFile& log, LogPart part, size_t block_size = kDefaultBlock,
+            UnfinishedLine unfinished = UnfinishedLine::kLeftForNextRun);
 
   // Hands every whole line of the part to `line(std::string_view)`, in order, until it
   // returns false. The view lasts until the next call. A last line without its line end
-  // is no line yet; one that a Ctrl-Z ends is.
+  // is no line yet, unless the reader counts it; one that a Ctrl-Z ends is.
   template <typename LineFn>
   void ForEach(LineFn&& line);
 
@@ -105,6 +106,7 @@ class PartLines {
   std::array<char, kLogLineWidth> long_line_{};
   bool in_long_line_ = false;  // passing over the rest of a line of more than kCarry
   bool ctrl_z_ = false;
+  bool unfinished_counts_ = false;
 };
 
 template <typename LineFn>
@@ -139,8 +141,9 @@ void PartLines::ForEach(LineFn&& line) {
     tail = start;
   }
   // The end of the part. Only the end of the text makes the last line whole: the end of
-  // the file may be where the BBS is writing.
-  if (!ctrl_z_)
+  // the file may be where the BBS is writing. (Only the last part can end without a line
+  // feed: the others end just after one.)
+  if (!ctrl_z_ && !unfinished_counts_)
     return;
   if (in_long_line_) {
     line(std::string_view(long_line_.data(), long_line_.size()));
@@ -149,10 +152,15 @@ void PartLines::ForEach(LineFn&& line) {
   }
 }
 
-// How a log is cut: `parts` 0 lets the size of the log and the processors decide.
-struct PartPlan {
+// How a log is read. A plain file is cut into `parts` (0: as the size of the log and the
+// processors decide) read in blocks of `block_size`, unless `line_by_line` keeps the scan
+// to one line after another; `unfinished` says what becomes of a last line without its
+// line end.
+struct ScanPlan {
   size_t parts = 0;
   size_t block_size = PartLines::kDefaultBlock;
+  bool line_by_line = false;
+  UnfinishedLine unfinished = UnfinishedLine::kLeftForNextRun;
 };
 
 // The number of parts for a log of `size` bytes: one per usable processor, up to twelve,
@@ -160,18 +168,19 @@ struct PartPlan {
 size_t PartsFor(std::uint64_t size);
 
 // The first whole line of the log; false when it has none.
-bool FirstLogLine(const platform::BlockFile& log, std::string& line);
+bool FirstLogLine(const platform::BlockFile& log, std::string& line, UnfinishedLine unfinished);
 
 // Counts the lines of the log that ResumeScan hands out after `stored_stamp` ("0": all
 // of them) into a copy of `empty`, and returns it. `Counts` has `Line(std::string_view)`,
 // which counts one line, and `Append(const Counts& later)`, which adds the counts of the
-// lines that follow its own.
+// lines that follow its own. A worker's exception reaches the caller, that of the first
+// part that failed, as one thread counting the parts in order would have met it.
 template <typename Counts>
 Counts CountInParts(const platform::BlockFile& log, std::string_view stored_stamp,
-                    const Counts& empty, PartPlan plan = {}) {
+                    const Counts& empty, const ScanPlan& plan = {}) {
   Counts result = empty;
   std::string first_line;
-  if (!FirstLogLine(log, first_line))
+  if (!FirstLogLine(log, first_line, plan.unfinished))
     return result;
   // As ResumeScan decides: a log that begins after the stored stamp holds nothing that
   // was counted before.
@@ -190,7 +199,7 @@ Counts CountInParts(const platform::BlockFile& log, std::string_view stored_stam
   auto count_part = [&](size_t i) {
     PartResult& result_of_part = results[i];
     try {
-      PartLines lines(log, parts[i], plan.block_size);
+      PartLines lines(log, parts[i], plan.block_size, plan.unfinished);
       lines.ForEach([&](std::string_view line) {
         if (searching && !result_of_part.found) {
           result_of_part.before.Line(line);

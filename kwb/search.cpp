@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "common/log_line.h"
+#include "common/log_scan.h"
 #include "kwb/console_io.h"
 #include "kwb/log_scan.h"
 #include "kwb/text_format.h"
@@ -67,36 +68,56 @@ int ScreenLinesOf(Listing listing, std::string_view line, bool abbreviate) {
 
 // Lists the matching lines of the whole log page by page, saving each in full while the
 // save file is open. A Q at a page prompt leaves at once.
-void ListMatches(Session& session, Listing listing,
-                 const std::function<bool(std::string_view line)>& matches) {
-  auto& console = platform::Console();
-  std::string_view page_prompt = listing == Listing::kStation
-                                     ? "Enter C/c for non-stop. Enter q/Q to quit."
-                                     : "Enter C/c for non-stop. Enter q/Q to quit.  ";
-  session.flags = {};
-  int screen_lines = 1;
-  LogScan scan(session.log);
-  std::string line;
-  while (scan.Next(line)) {
-    if (!matches(line))
-      continue;
+class MatchListing {
+ public:
+  MatchListing(Session& session, Listing listing,
+               const std::function<bool(std::string_view line)>& matches)
+      : session_(&session), listing_(listing), matches_(&matches) {}
+
+  // False once the sysop has asked to quit.
+  bool Line(std::string_view line) {
+    if (!(*matches_)(line))
+      return true;
+    Session& session = *session_;
+    auto& console = platform::Console();
     // The string search shows and saves the capital form it matched.
-    std::string full = listing == Listing::kString ? UpperCase(line) : line;
+    std::string full = listing_ == Listing::kString ? UpperCase(line) : std::string(line);
     console.Line(session.abbreviate ? AbbreviateLine(line) : full);
-    screen_lines += ScreenLinesOf(listing, line, session.abbreviate);
-    if (!session.flags.non_stop && screen_lines >= kPageLines) {
+    screen_lines_ += ScreenLinesOf(listing_, line, session.abbreviate);
+    if (!session.flags.non_stop && screen_lines_ >= kPageLines) {
       console.HighIntensity();
-      console.Write(page_prompt);
+      console.Write(listing_ == Listing::kStation ? "Enter C/c for non-stop. Enter q/Q to quit."
+                                                  : "Enter C/c for non-stop. Enter q/Q to quit.  ");
       PagePause(session.flags);
-      if (session.flags.quit_requested)
-        return;
-      screen_lines = 1;
+      if (session.flags.quit_requested) {
+        quit_ = true;
+        return false;
+      }
+      screen_lines_ = 1;
       console.ClearScreen();
     }
     if (session.save.open)
       session.save.writer.WriteLine(full);
+    return true;
   }
-  PagePause(session.flags);
+
+  bool quit() const { return quit_; }
+
+ private:
+  Session* session_;
+  Listing listing_;
+  const std::function<bool(std::string_view line)>* matches_;
+  int screen_lines_ = 1;
+  bool quit_ = false;
+};
+
+void ListMatches(Session& session, Listing listing,
+                 const std::function<bool(std::string_view line)>& matches) {
+  session.flags = {};
+  const MatchListing listed = common::ScanLog(
+      session.log, common::kNoStamp, MatchListing(session, listing, matches), kLogAsItStands);
+  if (!listed.quit())
+    PagePause(session.flags);
 }
 
 void WriteStringSearchHelp() {

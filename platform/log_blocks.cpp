@@ -4,45 +4,44 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <utility>
+#include <algorithm>
 
-#include "platform/dos_path.h"
 #include "platform/host_open.h"
 #include "platform/run_time_error.h"
 
 namespace platform {
 
-BlockFile::~BlockFile() {
-  if (fd_ >= 0)
-    ::close(fd_);
-}
-
-bool BlockFile::Open(std::string_view dos_path) {
-  name_ = std::string(dos_path);
-  auto host = HostPath(dos_path);
-  if (!host)
-    return false;
-  int fd;
-  do {
-    fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0)
-    return false;
+BlockFile::BlockFile(const TextReader& reader) : name_(reader.name()) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  // The kernel reads ahead further for a file that is read from start to end.
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  fd_ = fd;
+  if (!reader.IsOpen() || ::fstat(reader.fd_, &st) != 0 || !S_ISREG(st.st_mode))
+    return;
+  fd_ = reader.fd_;
   size_ = static_cast<std::uint64_t>(st.st_size);
-  return true;
+  // The kernel reads ahead further for a file that is read from start to end.
+  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  head_ = ReadHead();
 }
 
 size_t BlockFile::ReadAt(std::uint64_t offset, char* data, size_t size) const {
-  return ReadFully(fd_, data, size, name_, static_cast<long long>(offset));
+  const size_t got = ReadFully(fd_, data, size, name_, static_cast<long long>(offset));
+  if (got < size && offset + got < size_)
+    short_read_.store(true, std::memory_order_relaxed);
+  return got;
+}
+
+std::string BlockFile::ReadHead() const {
+  std::string head(static_cast<size_t>(std::min<std::uint64_t>(size_, kHeadSize)), '\0');
+  head.resize(ReadFully(fd_, head.data(), head.size(), name_, 0));
+  return head;
+}
+
+bool BlockFile::ChangedSinceMade() const {
+  if (fd_ < 0)
+    return false;
+  struct stat st {};
+  if (short_read_.load(std::memory_order_relaxed) || ::fstat(fd_, &st) != 0)
+    return true;
+  return static_cast<std::uint64_t>(st.st_size) < size_ || ReadHead() != head_;
 }
 
 }  // namespace platform

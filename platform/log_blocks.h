@@ -1,12 +1,14 @@
 // Fast reading of a large log: a plain file read in blocks at any offset, so that several
-// threads can each read a part of it, the number of processors to share the work among,
-// and the line-feed search over 64 bytes at a time.
+// threads can each read a part of it, and the line-feed search over 64 bytes at a time.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/text_reader.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,30 +16,42 @@
 
 namespace platform {
 
-// A plain file opened for reading at offsets. Its size is taken when it is opened: what
-// its writer appends later is left for the next run.
+// A plain file read in blocks at offsets, through the descriptor of a text reader that
+// has it open: the file is opened once, however it is read. Its size is taken when the
+// blocks are made: what its writer appends later is left for the next run.
 class BlockFile {
  public:
-  BlockFile() = default;
-  ~BlockFile();
+  // Blocks of the reader's file; none (IsOpen false) when the reader is not open or its
+  // file is no plain file (a pipe or a device cannot be read at offsets). The reader must
+  // stay open while the blocks are read.
+  explicit BlockFile(const TextReader& reader);
   BlockFile(const BlockFile&) = delete;
   BlockFile& operator=(const BlockFile&) = delete;
 
-  // Opens the file; false when it cannot be opened or is no plain file (a pipe or a
-  // device cannot be read at offsets).
-  bool Open(std::string_view dos_path);
   bool IsOpen() const { return fd_ >= 0; }
   std::uint64_t size() const { return size_; }
 
   // Reads up to `size` bytes at `offset`; fewer only at the end of the file (or when the
-  // file has shrunk since it was opened). Run-time error 100 when the read fails. Several
-  // threads may read at once.
+  // file has shrunk since the blocks were made). Run-time error 100 when the read fails.
+  // Several threads may read at once.
   size_t ReadAt(std::uint64_t offset, char* data, size_t size) const;
 
+  // True when the file was rewritten rather than only appended to since the blocks were
+  // made: it is shorter now, a read ended early, or its first bytes are others. Parts
+  // read at different moments of such a rewrite do not belong to one log.
+  bool ChangedSinceMade() const;
+
  private:
+  static constexpr size_t kHeadSize = 4096;
+
+  // The first bytes of the file as they are now.
+  std::string ReadHead() const;
+
   int fd_ = -1;
   std::uint64_t size_ = 0;
   std::string name_;
+  std::string head_;
+  mutable std::atomic<bool> short_read_ = false;
 };
 
 // Bit i of the result is set when p[i] is `byte`; 64 bytes at p must be readable.

@@ -21,18 +21,21 @@ struct AllLines {
   }
 };
 
-std::vector<std::string> LineByLine(const std::string& path, const std::string& stamp) {
+std::vector<std::string> LineByLine(const std::string& path, const std::string& stamp,
+                                    UnfinishedLine unfinished) {
   platform::TextReader log = platform::TextReader::OpenOrThrow(path);
-  ResumeScan scan(log, stamp);
+  ResumeScan scan(log, stamp, unfinished);
   std::vector<std::string> lines;
   std::string line;
   while (scan.Next(line)) lines.push_back(line);
   return lines;
 }
 
-std::vector<std::string> InParts(const std::string& path, const std::string& stamp, PartPlan plan) {
-  platform::BlockFile log;
-  EXPECT_TRUE(log.Open(path));
+std::vector<std::string> InParts(const std::string& path, const std::string& stamp,
+                                 const ScanPlan& plan) {
+  platform::TextReader reader = platform::TextReader::OpenOrThrow(path);
+  const platform::BlockFile log(reader);
+  EXPECT_TRUE(log.IsOpen());
   return CountInParts(log, stamp, AllLines{}, plan).lines;
 }
 
@@ -76,12 +79,16 @@ TEST(CountInPartsTest, HandsOutTheLinesThatTheLineByLineScanHandsOut) {
   for (size_t t = 0; t < texts.size(); ++t) {
     testkit::WriteFile(dir / "msys.log", texts[t]);
     for (const std::string& stamp : stamps) {
-      const std::vector<std::string> expected = LineByLine(path, stamp);
-      for (const PartPlan& plan : hostile_log::Plans()) {
-        SCOPED_TRACE("text " + std::to_string(t) + ", stamp \"" + stamp + "\", " +
-                     std::to_string(plan.parts) + " parts, blocks of " +
-                     std::to_string(plan.block_size));
-        EXPECT_EQ(InParts(path, stamp, plan), expected);
+      for (UnfinishedLine last_line : {UnfinishedLine::kLeftForNextRun, UnfinishedLine::kCounted}) {
+        const std::vector<std::string> expected = LineByLine(path, stamp, last_line);
+        for (ScanPlan plan : hostile_log::Plans()) {
+          plan.unfinished = last_line;
+          SCOPED_TRACE("text " + std::to_string(t) + ", stamp \"" + stamp + "\", " +
+                       std::to_string(plan.parts) + " parts, blocks of " +
+                       std::to_string(plan.block_size) +
+                       (last_line == UnfinishedLine::kCounted ? ", unfinished line counted" : ""));
+          EXPECT_EQ(InParts(path, stamp, plan), expected);
+        }
       }
     }
   }
@@ -91,8 +98,9 @@ TEST(CutAtLineEndsTest, CutsJustAfterLineFeedsAndCoversTheFile) {
   testkit::ScratchDir dir;
   const std::string text = hostile_log::MixedLog(400, 3);
   testkit::WriteFile(dir / "msys.log", text);
-  platform::BlockFile log;
-  ASSERT_TRUE(log.Open((dir / "msys.log").string()));
+  platform::TextReader reader = platform::TextReader::OpenOrThrow((dir / "msys.log").string());
+  const platform::BlockFile log(reader);
+  ASSERT_TRUE(log.IsOpen());
   for (size_t count : {1, 2, 5, 9, 64}) {
     const std::vector<LogPart> parts = CutAtLineEnds(log, count);
     ASSERT_FALSE(parts.empty());
