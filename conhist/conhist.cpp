@@ -104,7 +104,9 @@ int Run(const std::vector<std::string>& args) {
   const platform::StationLock lock = platform::TakeStationLock(kHistoryFile);
   platform::TextReader history_in;
   const HistoryHeader header = OpenHistory(history_in);
-  platform::FileWriter out = platform::FileWriter::CreateOrThrow(command.output_file);
+  // The report is built beside its file and put in its place only after the history: a
+  // run that fails on the way leaves both as the last run left them.
+  platform::ReplacementFile report(command.output_file);
 
   ConnectHistory history;
   if (history_in.IsOpen()) {
@@ -115,10 +117,9 @@ int Run(const std::vector<std::string>& args) {
     Purge(command.purge_word, history);
 
   PrintTurnedAway(CountNewConnects(log, history));
+  WriteReports(report.writer(), history);
   RewriteHistory(history);
-
-  WriteReports(out, history);
-  out.Close();
+  report.Commit();
   log.Close();
   return 0;
 }

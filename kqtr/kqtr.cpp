@@ -106,11 +106,13 @@ int Run(const std::vector<std::string>& args) {
   }
   common::ReadForwardingGrids(history_in, history);
   history_in.Close();
-  platform::FileWriter out = platform::FileWriter::CreateOrThrow(args[0]);
+  // The report is built beside its file and put in its place only after the history: a
+  // run that fails on the way leaves both as the last run left them.
+  platform::ReplacementFile report(args[0]);
   CountForwardingLines(log, history);
+  WriteReport(report.writer(), history);
   WriteHistory(history);
-  WriteReport(out, history);
-  out.Close();
+  report.Commit();
   return 0;
 }
 
