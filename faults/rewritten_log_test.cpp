@@ -1,0 +1,81 @@
+// A log rewritten in place (a trimmed copy put over it, a DOS program making it anew)
+// while kqtr or conhist reads it in parts from several threads: the run must count as one
+// reader going through the log from start to end would have, so that the stored stamp
+// and the counts belong to one and the same log and the next run counts no line twice.
+// A preloaded library (rewrite_on_read) rewrites the log at the moment that makes the
+// parts disagree.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "faults/fault_kit.h"
+#include "testkit/testkit.h"
+
+namespace faults {
+namespace {
+
+struct LogProgram {
+  const char* name;
+  const char* history;
+};
+
+class RewrittenLogTest : public testing::TestWithParam<LogProgram> {};
+
+// A run of the program in `dir`, with the rewriting library preloaded when `rewrite_with`
+// names the new log.
+testkit::RunResult RunIn(const fs::path& dir, const std::string& program,
+                         const fs::path& rewrite_with = {}) {
+  testkit::RunSpec run_spec{.program = program, .args = {"report.txt"}, .cwd = dir};
+  run_spec.env = {{"DOS_ROOT", dir.string()}};
+  if (!rewrite_with.empty()) {
+    run_spec.env["LD_PRELOAD"] = QVX_REWRITE_ON_READ;
+    run_spec.env["QVX_REWRITE_LOG"] = (dir / "msys.log").string();
+    run_spec.env["QVX_REWRITE_WITH"] = rewrite_with.string();
+  }
+  return testkit::Run(run_spec);
+}
+
+TEST_P(RewrittenLogTest, CountsTheLogAsOneReaderSawIt) {
+  const LogProgram& program = GetParam();
+  testkit::ScratchDir scratch;
+  const fs::path station = scratch / "station";
+  const fs::path reference = scratch / "reference";
+  fs::create_directories(station);
+  fs::create_directories(reference);
+  // Four megabytes, so that the log is counted in several parts; the trimmed copy keeps
+  // its last days.
+  const std::string old_log = SampleLog(7, "1991-01-01", 220);
+  const std::string trimmed = SampleLog(8, "1991-08-01", 25);
+  ASSERT_GT(old_log.size(), 4u << 20);
+  testkit::WriteFile(scratch / "trimmed.log", trimmed);
+  testkit::WriteFile(station / "msys.log", old_log);
+
+  const testkit::RunResult run = RunIn(station, program.name, scratch / "trimmed.log");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  // The rewrite happens only when the log is read in parts; on one processor it is read
+  // as it was.
+  const std::string log_now = testkit::ReadFile(station / "msys.log");
+  ASSERT_TRUE(log_now == trimmed || log_now == old_log);
+  testkit::WriteFile(reference / "msys.log", log_now);
+  ASSERT_EQ(RunIn(reference, program.name).exit_code, 0);
+  EXPECT_EQ(testkit::ReadFile(station / program.history),
+            testkit::ReadFile(reference / program.history));
+  EXPECT_EQ(testkit::ReadFile(station / "report.txt"), testkit::ReadFile(reference / "report.txt"));
+
+  // The next run finds every line of the log counted, as after the reference run.
+  ASSERT_EQ(RunIn(station, program.name).exit_code, 0);
+  ASSERT_EQ(RunIn(reference, program.name).exit_code, 0);
+  EXPECT_EQ(testkit::ReadFile(station / program.history),
+            testkit::ReadFile(reference / program.history));
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, RewrittenLogTest,
+                         testing::Values(LogProgram{"kqtr", "kqtrhist.qvx"},
+                                         LogProgram{"conhist", "mconhist.qvx"}),
+                         [](const testing::TestParamInfo<LogProgram>& param) {
+                           return std::string(param.param.name);
+                         });
+
+}  // namespace
+}  // namespace faults
