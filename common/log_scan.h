@@ -59,7 +59,8 @@ Counts CountLineByLine(platform::TextReader& log, bool plain_file, std::string_v
 // Counts the lines of the open log `log` that follow the line with `stored_stamp` ("0":
 // every line) into a copy of `empty`, and returns it. `Counts` has `Line(line)`, which
 // counts one line, and, to be counted in parts, `Append(const Counts& later)`, which adds
-// the counts of the lines that follow its own, and may have `Overflowed()`. Counts
+// the counts of the lines that follow its own, and may have `Overflowed()` and
+// `Decided()`, empty counts for a second count in parts that cannot overflow. Counts
 // without `Append` (a listing, which keeps the order of the lines) go line by line.
 template <typename Counts>
 Counts ScanLog(platform::TextReader& log, std::string_view stored_stamp, const Counts& empty,
@@ -68,6 +69,11 @@ Counts ScanLog(platform::TextReader& log, std::string_view stored_stamp, const C
   if constexpr (requires(Counts & counts) { counts.Append(counts); }) {
     if (blocks.IsOpen() && !plan.line_by_line) {
       Counts counts = CountInParts(blocks, stored_stamp, empty, plan);
+      // Counts that overflowed may know enough now to count the parts exactly.
+      if constexpr (requires { counts.Decided(); }) {
+        if (Overflowed(counts))
+          counts = CountInParts(blocks, stored_stamp, counts.Decided(), plan);
+      }
       // A log rewritten in place while its parts were read (a trimmed copy put over it,
       // say) would give a stamp from the old log and counts from the new one: it is
       // counted again, as a single reader sees it now.

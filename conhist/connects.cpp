@@ -136,13 +136,61 @@ void AddStationConnects(StationRecord& record, const StationConnects& station) {
   for (size_t i = 0; i < kWeekDays; ++i) AddCount(record.weekday_counts[i], station.weekdays[i]);
 }
 
+// The connects of stations told apart by key alone, in slots found by a few probes.
+// Call signs of connect lines begin with a letter, so no key is 0: 0 marks a free slot.
+// At most three quarters of the slots are taken; past that only the sum is kept.
+class ConnectsByKey {
+ public:
+  static constexpr size_t kSlots = 1 << 14;
+  static constexpr size_t kMostKeys = kSlots / 4 * 3;
+
+  // Adds one connect of `key`; false (nothing added) when the slots are taken.
+  bool Add(std::uint64_t key) {
+    if (keys_.empty()) {
+      keys_.assign(kSlots, 0);
+      connects_.assign(kSlots, 0);
+    }
+    size_t slot = FirstSlot(key);
+    while (keys_[slot] != 0 && keys_[slot] != key) slot = (slot + 1) & (kSlots - 1);
+    if (keys_[slot] == 0) {
+      if (used_ == kMostKeys)
+        return false;
+      keys_[slot] = key;
+      ++used_;
+    }
+    ++connects_[slot];
+    return true;
+  }
+
+  // Calls `each(key, connects)` for every key held.
+  template <typename Each>
+  void ForEach(Each&& each) const {
+    for (size_t slot = 0; slot < keys_.size(); ++slot) {
+      if (keys_[slot] != 0)
+        each(keys_[slot], connects_[slot]);
+    }
+  }
+
+ private:
+  static size_t FirstSlot(std::uint64_t key) {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (kSlots - 1);
+  }
+
+  std::vector<std::uint64_t> keys_;
+  std::vector<std::int64_t> connects_;
+  size_t used_ = 0;
+};
+
 // The connect lines of the log, or of one part of it, for a table in call-sign order.
 // Whether a station new to the table gets a record depends on the new stations met
 // before it: the first `room` of them get one, the next kNamedTurnedAway are named as
 // turned away, and the rest are only added up. The counts keep the new stations in the
 // order of their first connect, all counts for as many as could still get a record or a
 // name, and only the connects of the others, so that the parts, added in order, give
-// each station its fate as one count of the whole log would.
+// each station its fate as one count of the whole log would. Where a part could not keep
+// what a station's fate needs (a station that got a record earlier, met in a later part
+// after too many others), the counts overflow; the stations that the first count found
+// to get a record or a name are then known, and a second count keeps exactly those.
 class ConnectCounts {
  public:
   ConnectCounts(const StationTable& table, const StationIndex& index)
@@ -167,16 +215,13 @@ class ConnectCounts {
       return;
     }
     const std::uint64_t key = KeyOf(call_sign);
-    std::int32_t& kept = kept_places_.PlaceOf(key);
-    if (kept == KeyPlaces::kNone && kept_.size() < room_ + kNamedTurnedAway) {
-      kept = static_cast<std::int32_t>(kept_.size());
-      kept_.push_back(StationConnects{call_sign});
-    }
+    std::int32_t kept = decided_ ? kept_places_.Find(key) : KeepPlaceOf(key, call_sign);
     if (kept != KeyPlaces::kNone) {
       kept_[static_cast<size_t>(kept)].Count(day, hour, weekday);
-      return;
+    } else if (decided_ || !further_.Add(key)) {
+      ++further_connects_;
+      passed_over_unnamed_ = !decided_;
     }
-    CountFurther(key);
   }
 
   void Append(const ConnectCounts& later) {
@@ -184,28 +229,46 @@ class ConnectCounts {
     stamp_.Append(later.stamp_);
     overflowed_ = overflowed_ || later.overflowed_;
     for (size_t i = 0; i < old_stations_.size(); ++i) old_stations_[i].Add(later.old_stations_[i]);
+    further_connects_ += later.further_connects_;
+    if (decided_) {
+      for (size_t i = 0; i < kept_.size(); ++i) kept_[i].Add(later.kept_[i]);
+      return;
+    }
     // Stations that the later part could not tell apart may have been met earlier.
-    const bool met_earlier = !kept_.empty();
+    if (later.passed_over_unnamed_ && !kept_.empty())
+      overflowed_ = true;
     for (const StationConnects& station : later.kept_) AppendKept(station);
     // A station passed over in the later part may have got a record or a name earlier.
-    for (const Further& station : later.further_) {
-      const std::int32_t kept = kept_places_.Find(station.key);
+    later.further_.ForEach([&](std::uint64_t key, std::int64_t connects) {
+      const std::int32_t kept = kept_places_.Find(key);
       if (kept == KeyPlaces::kNone) {
-        further_connects_ += station.connects;
+        further_connects_ += connects;
       } else if (static_cast<size_t>(kept) < room_) {
         overflowed_ = true;  // its counts by day and hour were not kept
       } else {
-        kept_[static_cast<size_t>(kept)].connects += station.connects;
+        kept_[static_cast<size_t>(kept)].connects += connects;
       }
-    }
-    further_connects_ += later.further_connects_;
-    if (later.unknown_connects_ > 0 && met_earlier)
-      overflowed_ = true;
-    further_connects_ += later.unknown_connects_;
+    });
   }
 
   // True when the parts could not tell every station's fate.
   bool Overflowed() const { return overflowed_; }
+
+  // Empty counts for a second count in parts that keeps the stations these counts found
+  // to get a record or a name, and cannot overflow.
+  ConnectCounts Decided() const {
+    ConnectCounts decided(*this);
+    decided.chart_ = {};
+    decided.stamp_ = {};
+    for (StationConnects& station : decided.old_stations_) station = StationConnects{};
+    for (StationConnects& station : decided.kept_) station = StationConnects{station.call_sign};
+    decided.further_ = {};
+    decided.further_connects_ = 0;
+    decided.passed_over_unnamed_ = false;
+    decided.overflowed_ = false;
+    decided.decided_ = true;
+    return decided;
+  }
 
   // Puts the counts into the history: the stations it had first (their places move as
   // new ones go in), then the new ones in the order they were met.
@@ -223,21 +286,24 @@ class ConnectCounts {
       }
     }
     // Counted line by line, the stations passed over are those after the named ones.
-    turned_away.other_connects += further_connects_ + unknown_connects_;
-    for (const Further& station : further_) turned_away.other_connects += station.connects;
+    turned_away.other_connects += further_connects_;
+    further_.ForEach(
+        [&](std::uint64_t, std::int64_t connects) { turned_away.other_connects += connects; });
     if (stamp_.taken)
       history.stored_stamp.assign(stamp_.view());
     return turned_away;
   }
 
  private:
-  // A station beyond those kept: its connects, while a part can tell it apart.
-  struct Further {
-    std::uint64_t key = 0;
-    std::int64_t connects = 0;
-  };
-  // So many stations beyond the kept ones a part tells apart; past them only their sum.
-  static constexpr size_t kMostFurther = 1 << 14;
+  // The place of a new station among the kept ones, which it joins while there is room.
+  std::int32_t KeepPlaceOf(std::uint64_t key, const std::string& call_sign) {
+    std::int32_t& kept = kept_places_.PlaceOf(key);
+    if (kept == KeyPlaces::kNone && kept_.size() < room_ + kNamedTurnedAway) {
+      kept = static_cast<std::int32_t>(kept_.size());
+      kept_.push_back(StationConnects{call_sign});
+    }
+    return kept;
+  }
 
   void AppendKept(const StationConnects& station) {
     std::int32_t& kept = kept_places_.PlaceOf(KeyOf(station.call_sign));
@@ -252,31 +318,18 @@ class ConnectCounts {
     kept_[static_cast<size_t>(kept)].Add(station);
   }
 
-  void CountFurther(std::uint64_t key) {
-    std::int32_t& place = further_places_.PlaceOf(key);
-    if (place == KeyPlaces::kNone) {
-      if (further_.size() == kMostFurther) {
-        ++unknown_connects_;
-        return;
-      }
-      place = static_cast<std::int32_t>(further_.size());
-      further_.push_back(Further{key, 0});
-    }
-    ++further_[static_cast<size_t>(place)].connects;
-  }
-
   const StationIndex* index_;
   common::PartGrid chart_;
   common::StampText stamp_;
   std::vector<StationConnects> old_stations_;  // by place in the table as it was read
   size_t room_;                                // free records in that table
   std::vector<StationConnects> kept_;          // new stations in the order first met
-  std::vector<Further> further_;               // the stations after them
-  std::int64_t further_connects_ = 0;          // connects of stations added up only
-  std::int64_t unknown_connects_ = 0;          // of stations past kMostFurther in a part
   KeyPlaces kept_places_{512};                 // more than twice the most stations kept
-  KeyPlaces further_places_{2 * kMostFurther};
+  ConnectsByKey further_;                      // the stations after them
+  std::int64_t further_connects_ = 0;          // connects of stations added up only
+  bool passed_over_unnamed_ = false;           // a station that further_ had no room for
   bool overflowed_ = false;
+  bool decided_ = false;  // kept_ holds the stations with a record or a name, and no more
 };
 }  // namespace
 
