@@ -67,11 +67,15 @@ size_t NinthWordStart(std::string_view line) {
     std::uint64_t starts = ~blanks & (blanks << 1 | blank_before);
     if (length < 64)
       starts &= (std::uint64_t{1} << length) - 1;
-    const int found = std::popcount(starts);
-    if (found >= passes_left) {
-      for (int i = 1; i < passes_left; ++i) starts &= starts - 1;
-      return base + static_cast<size_t>(std::countr_zero(starts));
+    // The places are taken off one by one up to the one wanted: at most eight steps, which
+    // cost less than a count of the bits where the processor is not known to count them.
+    int found = 0;
+    while (starts != 0 && found + 1 < passes_left) {
+      starts &= starts - 1;
+      ++found;
     }
+    if (starts != 0)
+      return base + static_cast<size_t>(std::countr_zero(starts));
     passes_left -= found;
     blank_before = blanks >> 63;
   }
