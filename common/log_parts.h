@@ -163,6 +163,36 @@ struct ScanPlan {
   UnfinishedLine unfinished = UnfinishedLine::kLeftForNextRun;
 };
 
+// Calls `part(i)` for every i below `count`, each on a thread of its own, 0 on the caller's;
+// a thread that cannot be had (a limit of processes) leaves its part to the caller. Returns
+// when every call has. `part` must catch what it throws.
+template <typename PartFn>
+void OnEveryPart(size_t count, PartFn&& part) {
+  std::vector<std::jthread> threads;
+  for (size_t i = 1; i < count; ++i) {
+    try {
+      threads.emplace_back(part, i);
+    } catch (const std::system_error&) {
+      part(i);
+    }
+  }
+  part(0);
+}
+
+// The index of the part where the text ends: the first that a Ctrl-Z ends, else the last.
+// The error of the first part up to it that failed is thrown, as one thread reading the
+// parts in order would have met it. `Results` have `ctrl_z` and `error`.
+template <typename Results>
+size_t LastPartOfText(const Results& results) {
+  size_t last = 0;
+  while (last + 1 < results.size() && !results[last].ctrl_z) ++last;
+  for (size_t i = 0; i <= last; ++i) {
+    if (results[i].error)
+      std::rethrow_exception(results[i].error);
+  }
+  return last;
+}
+
 // The number of parts for a log of `size` bytes: one per usable processor, up to twelve,
 // and none smaller than a megabyte or so.
 size_t PartsFor(std::uint64_t size);
@@ -214,25 +244,9 @@ Counts CountInParts(const platform::BlockFile& log, std::string_view stored_stam
       result_of_part.error = std::current_exception();
     }
   };
-  {
-    std::vector<std::jthread> threads;
-    for (size_t i = 1; i < parts.size(); ++i) {
-      try {
-        threads.emplace_back(count_part, i);
-      } catch (const std::system_error&) {
-        count_part(i);  // no thread to be had (a limit of processes): count it here
-      }
-    }
-    count_part(0);
-  }
+  OnEveryPart(parts.size(), count_part);
 
-  // The text ends at the first Ctrl-Z: the parts after it hold none.
-  size_t last = 0;
-  while (last + 1 < results.size() && !results[last].ctrl_z) ++last;
-  for (size_t i = 0; i <= last; ++i) {
-    if (results[i].error)
-      std::rethrow_exception(results[i].error);
-  }
+  const size_t last = LastPartOfText(results);
   // Counting starts after the first line that holds the stamp; when no line holds it,
   // with the first line of the log.
   size_t first = 0;
@@ -250,6 +264,50 @@ Counts CountInParts(const platform::BlockFile& log, std::string_view stored_stam
     result.Append(results[i].after);
   }
   return result;
+}
+
+// Hands the lines of the log that `matches(line)` accepts to `listing.Line(line)`, in
+// order, until it returns false. `matches` must be a pure test, since the parts are first
+// looked at by several threads at once; only the parts that hold a match are then read
+// again, in order, for the listing. A last line without line end counts as `plan` says.
+template <typename Matches, typename Listing>
+void ListInParts(const platform::BlockFile& log, const Matches& matches, Listing& listing,
+                 const ScanPlan& plan = {}) {
+  const std::vector<LogPart> parts =
+      CutAtLineEnds(log, plan.parts > 0 ? plan.parts : PartsFor(log.size()));
+  struct PartResult {
+    bool holds_match = false;
+    bool ctrl_z = false;
+    std::exception_ptr error;
+  };
+  std::vector<PartResult> results(parts.size());
+  OnEveryPart(parts.size(), [&](size_t i) {
+    try {
+      PartLines lines(log, parts[i], plan.block_size, plan.unfinished);
+      lines.ForEach([&](std::string_view line) {
+        results[i].holds_match = matches(line);
+        return !results[i].holds_match;
+      });
+      // A part that holds a match is read again whole; where its text ends is found then.
+      results[i].ctrl_z = lines.ended_by_ctrl_z();
+    } catch (...) {
+      results[i].error = std::current_exception();
+    }
+  });
+  const size_t last = LastPartOfText(results);
+  for (size_t i = 0; i <= last; ++i) {
+    if (!results[i].holds_match)
+      continue;
+    PartLines lines(log, parts[i], plan.block_size, plan.unfinished);
+    bool more = true;
+    lines.ForEach([&](std::string_view line) {
+      more = !matches(line) || listing.Line(line);
+      return more;
+    });
+    // The match may have stood before a Ctrl-Z that the first look stopped short of.
+    if (!more || lines.ended_by_ctrl_z())
+      return;
+  }
 }
 
 }  // namespace common

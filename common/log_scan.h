@@ -17,7 +17,7 @@
 namespace common {
 
 // Hands a line to the counts; false when they want no more. Counts whose `Line` returns
-// nothing take every line; a listing that the sysop may stop returns false to stop.
+// nothing take every line; a listing, which the sysop may stop, returns false to stop.
 template <typename Counts>
 bool HandLine(Counts& counts, std::string_view line) {
   if constexpr (std::is_same_v<decltype(counts.Line(line)), bool>) {
@@ -82,6 +82,26 @@ Counts ScanLog(platform::TextReader& log, std::string_view stored_stamp, const C
     }
   }
   return CountLineByLine(log, blocks.IsOpen(), stored_stamp, empty, plan.unfinished);
+}
+
+// Hands the lines of the open log that `matches(line)` accepts to `listing.Line(line)`, in
+// order, until it returns false. A plain file is looked at in parts first (see
+// ListInParts); anything else, or a plan that asks for it, is read line by line.
+template <typename Matches, typename Listing>
+void ListLog(platform::TextReader& log, const Matches& matches, Listing& listing,
+             const ScanPlan& plan = {}) {
+  const platform::BlockFile blocks(log);
+  if (blocks.IsOpen() && !plan.line_by_line) {
+    ListInParts(blocks, matches, listing, plan);
+    return;
+  }
+  struct MatchingLines {
+    const Matches* matches;
+    Listing* listing;
+    bool Line(std::string_view line) { return !(*matches)(line) || listing->Line(line); }
+  };
+  CountLineByLine(log, blocks.IsOpen(), kNoStamp, MatchingLines{&matches, &listing},
+                  plan.unfinished);
 }
 
 }  // namespace common

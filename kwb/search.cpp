@@ -1,5 +1,7 @@
 #include "kwb/search.h"
 
+#include <algorithm>
+#include <array>
 #include <functional>
 
 #include "common/log_line.h"
@@ -66,18 +68,14 @@ int ScreenLinesOf(Listing listing, std::string_view line, bool abbreviate) {
   return wraps ? 2 : 1;
 }
 
-// Lists the matching lines of the whole log page by page, saving each in full while the
+// Shows the matching lines of the whole log page by page, saving each in full while the
 // save file is open. A Q at a page prompt leaves at once.
 class MatchListing {
  public:
-  MatchListing(Session& session, Listing listing,
-               const std::function<bool(std::string_view line)>& matches)
-      : session_(&session), listing_(listing), matches_(&matches) {}
+  MatchListing(Session& session, Listing listing) : session_(&session), listing_(listing) {}
 
   // False once the sysop has asked to quit.
   bool Line(std::string_view line) {
-    if (!(*matches_)(line))
-      return true;
     Session& session = *session_;
     auto& console = platform::Console();
     // The string search shows and saves the capital form it matched.
@@ -106,16 +104,17 @@ class MatchListing {
  private:
   Session* session_;
   Listing listing_;
-  const std::function<bool(std::string_view line)>* matches_;
   int screen_lines_ = 1;
   bool quit_ = false;
 };
 
+// Lists the lines that `matches` accepts. The test may run on several threads at once: it
+// only reads the session.
 void ListMatches(Session& session, Listing listing,
                  const std::function<bool(std::string_view line)>& matches) {
   session.flags = {};
-  const MatchListing listed = common::ScanLog(
-      session.log, common::kNoStamp, MatchListing(session, listing, matches), kLogAsItStands);
+  MatchListing listed(session, listing);
+  common::ListLog(session.log, matches, listed, kLogAsItStands);
   if (!listed.quit())
     PagePause(session.flags);
 }
@@ -299,9 +298,23 @@ bool StringMatches(const Selection& selection, std::string_view line,
                    const std::string (&texts)[3]) {
   if (line.empty() || !InDateRange(selection, line))
     return false;
-  std::string upper = UpperCase(line);
+  // Every line of the log passes here: its capital form is made in place, without a copy
+  // on the heap (the log's lines are cut to 255 characters).
+  std::array<char, common::kLogLineWidth> upper;
+  if (line.size() > upper.size()) {
+    const std::string long_upper = UpperCase(line);
+    return std::all_of(std::begin(texts), std::end(texts), [&](const std::string& text) {
+      return long_upper.find(text) != std::string::npos;
+    });
+  }
+  const size_t length = line.size();
+  for (size_t i = 0; i < length; ++i) {
+    const char c = line[i];
+    upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  const std::string_view upper_line(upper.data(), length);
   for (const std::string& text : texts) {
-    if (upper.find(text) == std::string::npos)
+    if (upper_line.find(text) == std::string_view::npos)
       return false;
   }
   return true;

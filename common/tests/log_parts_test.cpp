@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,57 @@ TEST(CountInPartsTest, HandsOutTheLinesThatTheLineByLineScanHandsOut) {
                        (last_line == UnfinishedLine::kCounted ? ", unfinished line counted" : ""));
           EXPECT_EQ(InParts(path, stamp, plan), expected);
         }
+      }
+    }
+  }
+}
+
+// A listing that keeps the lines it is handed, and stops after `most` of them.
+struct KeptLines {
+  size_t most = static_cast<size_t>(-1);
+  std::vector<std::string> lines;
+  bool Line(std::string_view line) {
+    lines.emplace_back(line);
+    return lines.size() < most;
+  }
+};
+
+TEST(ListInPartsTest, ListsTheMatchingLinesInTheOrderOfTheLineByLineScan) {
+  const std::string mixed = hostile_log::MixedLog(400, 9);
+  const std::string unfinished = "Tue Jun 13 23:59:00 1991 MSGFWD QX9AB 1 T";
+  const std::vector<std::string> texts = {"", mixed, mixed + unfinished,
+                                          mixed.substr(0, mixed.size() / 2) + "\x1a" + mixed,
+                                          std::string(3000, 'z') + "\r\n" + mixed};
+  // Lines of one kind, lines that only a few parts hold, and none at all.
+  const std::vector<std::string> wanted = {"MSGFWD", "QX9AB", "no such text"};
+  testkit::ScratchDir dir;
+  const std::string path = (dir / "msys.log").string();
+  for (size_t t = 0; t < texts.size(); ++t) {
+    testkit::WriteFile(dir / "msys.log", texts[t]);
+    platform::TextReader reader = platform::TextReader::OpenOrThrow(path);
+    const platform::BlockFile log(reader);
+    for (const std::string& text : wanted) {
+      auto matches = [&](std::string_view line) {
+        return line.find(text) != std::string_view::npos;
+      };
+      std::vector<std::string> expected;
+      for (const std::string& line : LineByLine(path, "0", UnfinishedLine::kCounted)) {
+        if (matches(line))
+          expected.push_back(line);
+      }
+      for (ScanPlan plan : hostile_log::Plans()) {
+        plan.unfinished = UnfinishedLine::kCounted;
+        SCOPED_TRACE("text " + std::to_string(t) + ", \"" + text + "\", " +
+                     std::to_string(plan.parts) + " parts");
+        KeptLines all;
+        ListInParts(log, matches, all, plan);
+        EXPECT_EQ(all.lines, expected);
+        // A listing that stops is handed no further line.
+        KeptLines three{3, {}};
+        ListInParts(log, matches, three, plan);
+        EXPECT_EQ(three.lines,
+                  std::vector<std::string>(
+                      expected.begin(), expected.begin() + std::min<size_t>(3, expected.size())));
       }
     }
   }
