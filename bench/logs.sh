@@ -16,7 +16,7 @@
 # and once, on a log of CONNECTS connects with the station table full:
 #   conhist, 10,000 stations              / conhist, 99 stations       <= 2.0
 # The pread floor is bench/pread_lines.cpp: the line feeds of the log counted by one
-# thread per processor reading blocks with pread, built here with -march=native.
+# thread per processor reading blocks with pread, built here with -O3 -march=native.
 # With BASELINE, every program on one processor is also timed by turns against the
 # build there (no slower, <= 1.0) and its outputs compared with that build's.
 #
@@ -64,7 +64,7 @@ else
   trap 'rm -rf "$work"' EXIT
 fi
 
-"$cxx" -O2 -march=native -pthread -o "$work/pread_lines" "$here/pread_lines.cpp"
+"$cxx" -O3 -march=native -pthread -o "$work/pread_lines" "$here/pread_lines.cpp"
 floor=$work/pread_lines
 one="taskset -c $one_cpu"
 

@@ -3,17 +3,16 @@
 // pread. No line is cut and nothing is kept: what is left is reading the file and looking
 // at every byte once. Prints the count, as `wc -l` does.
 //
-// Built by bench/logs.sh: c++ -O2 -march=native -pthread bench/pread_lines.cpp
+// Built by bench/logs.sh: c++ -O3 -march=native -pthread bench/pread_lines.cpp
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <immintrin.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -21,21 +20,35 @@ namespace {
 
 constexpr size_t kBlock = 1 << 20;
 
-// 32 bytes at a time with AVX2 where the processor has it, as `wc -l` counts.
+// Counted in runs of 255 bytes into one byte each, a loop that the compiler turns into
+// vector compares.
 std::uint64_t LineFeedsIn(const unsigned char* data, size_t size) {
   std::uint64_t count = 0;
-  size_t i = 0;
-#if defined(__AVX2__)
-  const __m256i line_feed = _mm256_set1_epi8('\n');
-  for (; i + 32 <= size; i += 32) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-    count += static_cast<std::uint64_t>(
-        __builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, line_feed)))));
+  for (size_t at = 0; at < size;) {
+    const size_t end = std::min(size, at + 255);
+    unsigned char run = 0;
+    for (; at < end; ++at) run = static_cast<unsigned char>(run + (data[at] == '\n'));
+    count += run;
   }
-#endif
-  for (; i < size; ++i) count += data[i] == '\n';
   return count;
 }
+
+// 32 bytes at a time with AVX2, as `wc -l` counts where the processor has it.
+__attribute__((target("avx2,popcnt"))) std::uint64_t LineFeedsInAvx2(const unsigned char* data,
+                                                                     size_t size) {
+  const __m256i line_feed = _mm256_set1_epi8('\n');
+  std::uint64_t count = 0;
+  size_t at = 0;
+  for (; at + 32 <= size; at += 32) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
+    const auto mask =
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, line_feed)));
+    count += static_cast<std::uint64_t>(__builtin_popcount(mask));
+  }
+  return count + LineFeedsIn(data + at, size - at);
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 
 std::uint64_t CountLineFeeds(int fd, off_t begin, off_t end) {
   std::vector<unsigned char> block(kBlock);
@@ -45,7 +58,8 @@ std::uint64_t CountLineFeeds(int fd, off_t begin, off_t end) {
     const ssize_t got = ::pread(fd, block.data(), wanted, at);
     if (got <= 0)
       break;
-    count += LineFeedsIn(block.data(), static_cast<size_t>(got));
+    count += kHasAvx2 ? LineFeedsInAvx2(block.data(), static_cast<size_t>(got))
+                      : LineFeedsIn(block.data(), static_cast<size_t>(got));
     at += got;
   }
   return count;
