@@ -87,12 +87,18 @@ ssize_t Pread(PreadFn real, int fd, void* data, size_t size, off_t offset) {
 
 }  // namespace
 
-extern "C" ssize_t pread(int fd, void* data, size_t size, off_t offset) {
+// The two names a program may call pread by, given as symbol names: the C library's
+// header may make one stand for the other.
+extern "C" ssize_t InterposedPread(int fd, void* data, size_t size, off_t offset) __asm__("pread");
+extern "C" ssize_t InterposedPread64(int fd, void* data, size_t size,
+                                     off_t offset) __asm__("pread64");
+
+ssize_t InterposedPread(int fd, void* data, size_t size, off_t offset) {
   static const PreadFn real = RealPread("pread");
   return Pread(real, fd, data, size, offset);
 }
 
-extern "C" ssize_t pread64(int fd, void* data, size_t size, off_t offset) {
+ssize_t InterposedPread64(int fd, void* data, size_t size, off_t offset) {
   static const PreadFn real = RealPread("pread64");
   return Pread(real, fd, data, size, offset);
 }
