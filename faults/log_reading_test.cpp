@@ -1,11 +1,14 @@
-// A log rewritten in place (a trimmed copy put over it, a DOS program making it anew)
-// while kqtr or conhist reads it in parts from several threads: the run must count as one
-// reader going through the log from start to end would have, so that the stored stamp
-// and the counts belong to one and the same log and the next run counts no line twice.
-// A preloaded library (rewrite_on_read) rewrites the log at the moment that makes the
-// parts disagree.
+// How the log programs read the log. Each opens it once, however it is then read. A log
+// rewritten in place (a trimmed copy put over it, a DOS program making it anew) while
+// kqtr or conhist reads it in parts from several threads must be counted as one reader
+// going through the log from start to end would have, so that the stored stamp and the
+// counts belong to one and the same log and the next run counts no line twice. A
+// preloaded library (rewrite_on_read) rewrites the log at the moment that makes the parts
+// disagree.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,46 @@ TEST_P(RewrittenLogTest, CountsTheLogAsOneReaderSawIt) {
   ASSERT_EQ(RunIn(reference, program.name).exit_code, 0);
   EXPECT_EQ(testkit::ReadFile(station / program.history),
             testkit::ReadFile(reference / program.history));
+}
+
+// The open calls of a run that name the log, as strace shows them.
+int OpensOfTheLog(const fs::path& dir, const std::string& program,
+                  const std::vector<std::string>& args, const std::string& input) {
+  const fs::path trace = dir / "opens.trace";
+  testkit::RunSpec run_spec{.program = StracePath(),
+                            .args = {"-f", "-qq", "-e", "trace=open,openat,openat2,creat", "-o",
+                                     trace.string(), testkit::ProgramPath(program).string()},
+                            .cwd = dir};
+  run_spec.args.insert(run_spec.args.end(), args.begin(), args.end());
+  run_spec.input = input;
+  run_spec.env = {{"DOS_ROOT", dir.string()}};
+  run_spec.wrapped = false;
+  // LeakSanitizer cannot work under a tracer.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  run_spec.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
+  const testkit::RunResult result = testkit::Run(run_spec);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  std::istringstream calls(testkit::ReadFile(trace));
+  int opens = 0;
+  for (std::string call; std::getline(calls, call);) {
+    if (call.find("msys.log\"") != std::string::npos)
+      ++opens;
+  }
+  return opens;
+}
+
+TEST(LogOpensTest, EachProgramOpensTheLogOnce) {
+  if (StracePath().empty())
+    GTEST_SKIP() << "strace is missing or may not trace here";
+  testkit::ScratchDir dir;
+  // Large enough to be counted in parts.
+  testkit::WriteFile(dir / "msys.log", SampleLog(7, "1991-01-01", 120));
+  EXPECT_EQ(OpensOfTheLog(dir.path(), "kqtr", {"report.txt"}, ""), 1);
+  EXPECT_EQ(OpensOfTheLog(dir.path(), "conhist", {"report.txt"}, ""), 1);
+  // kwb: the complete report, a screen grid, a station search and the overview.
+  EXPECT_EQ(
+      OpensOfTheLog(dir.path(), "kwb", {}, "  msys.log\n2\n7\n 2\n5\n  1\n5\nQX9AB\nc 11\n6\n 7\n"),
+      1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, RewrittenLogTest,
