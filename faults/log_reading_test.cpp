@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,6 +112,48 @@ TEST(LogOpensTest, EachProgramOpensTheLogOnce) {
   EXPECT_EQ(
       OpensOfTheLog(dir.path(), "kwb", {}, "  msys.log\n2\n7\n 2\n5\n  1\n5\nQX9AB\nc 11\n6\n 7\n"),
       1);
+}
+
+// Under a limit of one process a run gets no thread besides its own: it counts every part
+// itself, and writes what a run with threads writes.
+TEST(LogThreadsTest, ThreadsThatCannotStartLeaveTheirPartsToTheRun) {
+  const std::optional<unsigned> user = UnprivilegedUser();
+  if (!user || !UnprivilegedRunsWork())
+    GTEST_SKIP() << "no other user to run as, whom a limit of processes binds";
+  testkit::ScratchDir scratch;
+  const fs::path limited = scratch / "limited";
+  const fs::path reference = scratch / "reference";
+  const std::string log = SampleLog(7, "1991-01-01", 120);
+  const std::string kwb_keys = "  msys.log\n2\n7\n 1\n5\nQX9AB\nc 11\n7\n";
+  for (const fs::path& dir : {limited, reference}) {
+    fs::create_directories(dir);
+    testkit::WriteFile(dir / "msys.log", log);
+  }
+  OpenToAll(scratch.path());
+  for (const std::string program : {"kqtr", "conhist", "kwb"}) {
+    SCOPED_TRACE(program);
+    const std::vector<std::string> args =
+        program == "kwb" ? std::vector<std::string>{} : std::vector<std::string>{"report.txt"};
+    testkit::RunSpec run_spec{.program = "/usr/bin/prlimit", .cwd = limited};
+    run_spec.args = {"--nproc=1", testkit::ProgramPath(program).string()};
+    run_spec.args.insert(run_spec.args.end(), args.begin(), args.end());
+    run_spec.input = program == "kwb" ? kwb_keys : "";
+    run_spec.env = {{"DOS_ROOT", limited.string()}};
+    run_spec.run_as = user;
+    const testkit::RunResult run = testkit::Run(run_spec);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const testkit::RunResult free_run =
+        testkit::Run(testkit::RunSpec{.program = program,
+                                      .args = args,
+                                      .cwd = reference,
+                                      .input = run_spec.input,
+                                      .env = {{"DOS_ROOT", reference.string()}}});
+    ASSERT_EQ(free_run.exit_code, 0) << free_run.err;
+    EXPECT_EQ(run.out, free_run.out);
+  }
+  for (const std::string name : {"kqtrhist.qvx", "mconhist.qvx", "report.txt", "kwb.dat"}) {
+    EXPECT_EQ(testkit::ReadFile(limited / name), testkit::ReadFile(reference / name)) << name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, RewrittenLogTest,
