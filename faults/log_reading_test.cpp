@@ -139,6 +139,9 @@ TEST(LogThreadsTest, ThreadsThatCannotStartLeaveTheirPartsToTheRun) {
     run_spec.args.insert(run_spec.args.end(), args.begin(), args.end());
     run_spec.input = program == "kwb" ? kwb_keys : "";
     run_spec.env = {{"DOS_ROOT", limited.string()}};
+    // LeakSanitizer needs a process of its own at the end of the run.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    run_spec.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
     run_spec.run_as = user;
     const testkit::RunResult run = testkit::Run(run_spec);
     EXPECT_EQ(run.exit_code, 0) << run.err;
