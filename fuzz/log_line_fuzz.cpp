@@ -213,6 +213,30 @@ void CheckInParts(const std::string& path, const std::string& stamp, std::uint8_
   fuzz::Check(common::CountInParts(blocks, stamp, AllLines{}, plan).lines == expected_lines,
               "the count in parts handed out other lines than ResumeScan");
 
+  // The listing in parts hands out the matching lines of the whole log in their order.
+  {
+    std::vector<std::string> all_lines;
+    platform::TextReader lines_reader;
+    fuzz::Check(lines_reader.Open(path), "cannot open the log");
+    common::ResumeScan scan(lines_reader, common::kNoStamp);
+    std::string line;
+    while (scan.Next(line)) {
+      if (line.find('M') != std::string::npos)
+        all_lines.push_back(line);
+    }
+    struct Kept {
+      std::vector<std::string> lines;
+      bool Line(std::string_view line) {
+        lines.emplace_back(line);
+        return true;
+      }
+    } kept;
+    common::ListInParts(
+        blocks, [](std::string_view line) { return line.find('M') != std::string_view::npos; },
+        kept, plan);
+    fuzz::Check(kept.lines == all_lines, "the listing in parts handed out other lines");
+  }
+
   kqtr::ForwardingHistory forwarding;
   forwarding.stamp = stamp;
   kqtr::ForwardingHistory forwarding_in_parts = forwarding;
