@@ -89,21 +89,25 @@ inline std::uint32_t ByteMask16To32(const char* p, size_t size, char byte) {
 #endif
 }
 
-// True when one of the `size` bytes at p is `byte`, looked for 16 bytes at a time without
-// reading past them.
+// True when one of the `size` bytes at p is `byte`, looked for 32 bytes at a time without
+// reading past them: a log line of up to 80 characters takes three looks at most.
 inline bool HoldsByte(const char* p, size_t size, char byte) {
 #if defined(__SSE2__)
   if (size >= 16) {
     const __m128i wanted = _mm_set1_epi8(byte);
-    for (size_t at = 0;; at += 16) {
-      if (at + 16 > size)
-        at = size - 16;  // the last 16 bytes, some of them looked at already
+    auto look = [&](size_t at) {
       __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)) != 0)
+      return _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted));
+    };
+    size_t at = 0;
+    for (; at + 32 <= size; at += 32) {
+      if ((look(at) | look(at + 16)) != 0)
         return true;
-      if (at + 16 == size)
-        return false;
     }
+    // The last 16 to 31 bytes, some of them looked at already.
+    if (at < size)
+      return (look(size - 16) | look(at + 16 <= size ? at : size - 16)) != 0;
+    return false;
   }
 #endif
   for (size_t i = 0; i < size; ++i) {
