@@ -23,11 +23,20 @@ std::string_view Field(std::string_view line, size_t first_column, size_t width)
   return line.substr(first_column - 1, width);
 }
 
+// Three letters as one number, so that a name is told with one compare per candidate.
+constexpr std::uint32_t Packed(std::string_view three) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(three[0])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(three[1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(three[2]));
+}
+
 // 1-based position of a three-letter name among `names`, 0 when it is none of them.
+// Every connect line has its weekday looked up here.
 template <size_t N>
 int NameNumber(std::string_view field, const std::array<std::string_view, N>& names) {
+  const std::uint32_t wanted = Packed(field);
   for (size_t i = 0; i < N; ++i) {
-    if (field == names[i])
+    if (wanted == Packed(names[i]))
       return static_cast<int>(i) + 1;
   }
   return 0;

@@ -73,6 +73,28 @@ std::uint64_t KeyOf(std::string_view call_sign) {
   return key;
 }
 
+// KeyOf(CallSignOfLine(line)), without making the text.
+std::uint64_t CallSignKeyOfLine(std::string_view line) {
+  const size_t first = common::CallSignColumn(common::kBbs) - 1;
+  std::uint64_t key = 0;
+  bool ended = false;
+  for (size_t i = 0; i < kCallSignWidth; ++i) {
+    char c = ' ';
+    if (!ended && first + i < line.size()) {
+      c = line[first + i];
+      ended = c == '-' || c == ' ';
+    }
+    key = key << 8 | static_cast<unsigned char>(ended ? ' ' : c);
+    ended = ended || first + i >= line.size();
+  }
+  return key;
+}
+
+// IsStationCallSign for a key of KeyOf: its first character is above the blank.
+bool IsStationKey(std::uint64_t key) {
+  return (key >> (8 * (kCallSignWidth - 1)) & 0xff) > static_cast<unsigned char>(' ');
+}
+
 // Places in a vector by key, found in a few probes whatever the number of keys (at most
 // half the slots, a power of two). The slots are made at the first key, so that empty
 // counts cost nothing to copy.
@@ -89,7 +111,10 @@ class KeyPlaces {
       places_.assign(slots_, kNone);
     }
     size_t slot = FirstSlot(key);
-    while (places_[slot] != kNone && keys_[slot] != key) slot = (slot + 1) & (slots_ - 1);
+    for (; places_[slot] != kNone; slot = (slot + 1) & (slots_ - 1)) {
+      if (keys_[slot] == key)
+        return places_[slot];
+    }
     keys_[slot] = key;
     return places_[slot];
   }
@@ -198,30 +223,13 @@ class ConnectCounts {
         old_stations_(table.station_count()),
         room_(kTableRecords - static_cast<size_t>(table.record_count)) {}
 
+  // Most lines are no connect: what every line costs stays small enough to go inline into
+  // the scan, and the connects are counted apart.
   void Line(std::string_view line) {
     if (line.size() >= kShortestStamp)
       stamp_.Take(line);
-    if (!IsConnectLine(line))
-      return;
-    const int day = common::DayOfLine(line);
-    const int hour = common::HourOfLine(line);
-    chart_.Count(day, hour);
-    const std::string call_sign = CallSignOfLine(line);
-    if (!IsStationCallSign(call_sign))
-      return;
-    const int weekday = common::WeekdayOfLine(line);
-    if (std::optional<size_t> place = index_->Find(call_sign)) {
-      old_stations_[*place].Count(day, hour, weekday);
-      return;
-    }
-    const std::uint64_t key = KeyOf(call_sign);
-    std::int32_t kept = decided_ ? kept_places_.Find(key) : KeepPlaceOf(key, call_sign);
-    if (kept != KeyPlaces::kNone) {
-      kept_[static_cast<size_t>(kept)].Count(day, hour, weekday);
-    } else if (decided_ || !further_.Add(key)) {
-      ++further_connects_;
-      passed_over_unnamed_ = !decided_;
-    }
+    if (IsConnectLine(line))
+      Connect(line);
   }
 
   void Append(const ConnectCounts& later) {
@@ -295,12 +303,37 @@ class ConnectCounts {
   }
 
  private:
+  // Counts a connect line.
+  void Connect(std::string_view line) {
+    const int day = common::DayOfLine(line);
+    const int hour = common::HourOfLine(line);
+    chart_.Count(day, hour);
+    // The call sign as a number: the text is made only for a station met first.
+    const std::uint64_t key = CallSignKeyOfLine(line);
+    if (!IsStationKey(key))
+      return;
+    const int weekday = common::WeekdayOfLine(line);
+    if (!old_stations_.empty()) {
+      if (std::optional<size_t> place = index_->FindKey(key)) {
+        old_stations_[*place].Count(day, hour, weekday);
+        return;
+      }
+    }
+    std::int32_t kept = decided_ ? kept_places_.Find(key) : KeepPlaceOf(key, line);
+    if (kept != KeyPlaces::kNone) {
+      kept_[static_cast<size_t>(kept)].Count(day, hour, weekday);
+    } else if (decided_ || !further_.Add(key)) {
+      ++further_connects_;
+      passed_over_unnamed_ = !decided_;
+    }
+  }
+
   // The place of a new station among the kept ones, which it joins while there is room.
-  std::int32_t KeepPlaceOf(std::uint64_t key, const std::string& call_sign) {
+  std::int32_t KeepPlaceOf(std::uint64_t key, std::string_view line) {
     std::int32_t& kept = kept_places_.PlaceOf(key);
     if (kept == KeyPlaces::kNone && kept_.size() < room_ + kNamedTurnedAway) {
       kept = static_cast<std::int32_t>(kept_.size());
-      kept_.push_back(StationConnects{call_sign});
+      kept_.push_back(StationConnects{CallSignOfLine(line)});
     }
     return kept;
   }
