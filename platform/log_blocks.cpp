@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
+#include "platform/dos_path.h"
 #include "platform/host_open.h"
 #include "platform/run_time_error.h"
 
@@ -15,8 +17,38 @@ BlockFile::BlockFile(const TextReader& reader) : name_(reader.name()) {
   struct stat st {};
   if (!reader.IsOpen() || ::fstat(reader.fd_, &st) != 0 || !S_ISREG(st.st_mode))
     return;
-  fd_ = reader.fd_;
-  size_ = static_cast<std::uint64_t>(st.st_size);
+  Take(reader.fd_, static_cast<std::uint64_t>(st.st_size));
+}
+
+BlockFile::~BlockFile() {
+  if (owned_)
+    ::close(fd_);
+}
+
+bool BlockFile::Open(std::string_view dos_path) {
+  name_ = std::string(dos_path);
+  auto host = HostPath(dos_path);
+  if (!host)
+    return false;
+  int fd;
+  do {
+    fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0)
+    return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  Take(fd, static_cast<std::uint64_t>(st.st_size));
+  owned_ = true;
+  return true;
+}
+
+void BlockFile::Take(int fd, std::uint64_t size) {
+  fd_ = fd;
+  size_ = size;
   // The kernel reads ahead further for a file that is read from start to end.
   ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   head_ = ReadHead();

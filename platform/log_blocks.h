@@ -17,16 +17,23 @@
 namespace platform {
 
 // A plain file read in blocks at offsets, through the descriptor of a text reader that
-// has it open: the file is opened once, however it is read. Its size is taken when the
-// blocks are made: what its writer appends later is left for the next run.
+// has it open (so that a log is opened once, however it is read), or opened for nothing
+// but its blocks. Its size is taken when the blocks are made: what its writer appends
+// later is left for the next run.
 class BlockFile {
  public:
+  BlockFile() = default;
   // Blocks of the reader's file; none (IsOpen false) when the reader is not open or its
   // file is no plain file (a pipe or a device cannot be read at offsets). The reader must
   // stay open while the blocks are read.
   explicit BlockFile(const TextReader& reader);
+  ~BlockFile();
   BlockFile(const BlockFile&) = delete;
   BlockFile& operator=(const BlockFile&) = delete;
+
+  // Opens the file for a reader that needs nothing but its blocks (one that reads it from
+  // the end, say); false when it cannot be opened or is no plain file.
+  bool Open(std::string_view dos_path);
 
   bool IsOpen() const { return fd_ >= 0; }
   std::uint64_t size() const { return size_; }
@@ -44,10 +51,13 @@ class BlockFile {
  private:
   static constexpr size_t kHeadSize = 4096;
 
+  // Takes the descriptor of a plain file of `size` bytes.
+  void Take(int fd, std::uint64_t size);
   // The first bytes of the file as they are now.
   std::string ReadHead() const;
 
   int fd_ = -1;
+  bool owned_ = false;  // opened here, and closed here
   std::uint64_t size_ = 0;
   std::string name_;
   std::string head_;

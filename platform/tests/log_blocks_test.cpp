@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/text_reader.h"
+#include "testkit/testkit.h"
+
 namespace platform {
 namespace {
 
@@ -27,6 +30,46 @@ TEST(HoldsByteTest, FindsTheByteAtEveryPlaceAndNeverBeyondTheLength) {
       text[at] = exact[at] = 'x';
     }
   }
+}
+
+// The blocks of a log tell a log rewritten in place (shorter now, or other first bytes)
+// from one that has only grown; blocks of the reader's descriptor and of a file opened for
+// its blocks alone alike.
+TEST(BlockFileTest, TellsARewrittenLogFromAGrownOne) {
+  testkit::ScratchDir dir;
+  const std::string path = (dir / "msys.log").string();
+  const std::string log = std::string(10000, 'a') + "\r\n";
+  struct Case {
+    const char* name;
+    std::string now;
+    bool changed;
+  };
+  const Case cases[] = {
+      {"as it was", log, false},
+      {"grown", log + "Mon Jun  3 10:00:00 1991 BBS QX1AA\r\n", false},
+      {"shorter", log.substr(0, 5000), true},
+      {"same length, other start", "b" + log.substr(1), true},
+      {"emptied and grown again", std::string(20000, 'c'), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool of_reader : {true, false}) {
+      testkit::WriteFile(dir / "msys.log", log);
+      TextReader reader = TextReader::OpenOrThrow(path);
+      BlockFile opened;
+      ASSERT_TRUE(opened.Open(path));
+      const BlockFile of_the_reader(reader);
+      const BlockFile& blocks = of_reader ? of_the_reader : opened;
+      ASSERT_TRUE(blocks.IsOpen());
+      EXPECT_EQ(blocks.size(), log.size());
+      // The file is rewritten in place, as cp does: the same inode, truncated first.
+      testkit::WriteFile(dir / "msys.log", c.now);
+      EXPECT_EQ(blocks.ChangedSinceMade(), c.changed);
+    }
+  }
+  BlockFile directory;
+  EXPECT_FALSE(directory.Open(dir.path().string()));
+  EXPECT_FALSE(BlockFile(TextReader()).IsOpen());
 }
 
 }  // namespace
