@@ -24,4 +24,11 @@ void ReadForwardingGrids(platform::TextReader& in, ForwardingHistory& history) {
   ReadHourGrid(in, history.private_mail);
 }
 
+void WriteForwardingHistory(platform::FileWriter& out, const ForwardingHistory& history) {
+  out.WriteLine(history.stamp);
+  WriteHourGrid(out, history.traffic);
+  WriteHourGrid(out, history.bulletin);
+  WriteHourGrid(out, history.private_mail);
+}
+
 }  // namespace common

@@ -29,4 +29,7 @@ void ReadForwardingStamp(platform::TextReader& in, ForwardingHistory& history);
 // grids at zero. Run-time error 106 for text that is not a count.
 void ReadForwardingGrids(platform::TextReader& in, ForwardingHistory& history);
 
+// Writes the whole history: the stamp line, then the three grids.
+void WriteForwardingHistory(platform::FileWriter& out, const ForwardingHistory& history);
+
 }  // namespace common

@@ -3,14 +3,16 @@
 #include "platform/console.h"
 
 namespace common {
+namespace {
 
-void PrintMissingOutputFile() {
-  platform::ErrorConsole().Line("You must specify output file on the command line.");
-  platform::ErrorConsole().Line("Example:  kqtr.exe \\msys\\mail\\msg100.dat.  -- QK0QVX");
-}
+// The exit code of a run started without the output file.
+constexpr int kMissingOutputExit = 3;
+
+}  // namespace
 
 int ReportMissingOutputFile() {
-  PrintMissingOutputFile();
+  platform::ErrorConsole().Line("You must specify output file on the command line.");
+  platform::ErrorConsole().Line("Example:  kqtr.exe \\msys\\mail\\msg100.dat.  -- QK0QVX");
   return kMissingOutputExit;
 }
 

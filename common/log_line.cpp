@@ -23,11 +23,20 @@ std::string_view Field(std::string_view line, size_t first_column, size_t width)
   return line.substr(first_column - 1, width);
 }
 
+// Three letters as one number, so that a name is told with one compare per candidate.
+constexpr std::uint32_t Packed(std::string_view three) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(three[0])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(three[1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(three[2]));
+}
+
 // 1-based position of a three-letter name among `names`, 0 when it is none of them.
+// Every connect line has its weekday looked up here.
 template <size_t N>
 int NameNumber(std::string_view field, const std::array<std::string_view, N>& names) {
+  const std::uint32_t wanted = Packed(field);
   for (size_t i = 0; i < N; ++i) {
-    if (field == names[i])
+    if (wanted == Packed(names[i]))
       return static_cast<int>(i) + 1;
   }
   return 0;
@@ -67,11 +76,15 @@ size_t NinthWordStart(std::string_view line) {
     std::uint64_t starts = ~blanks & (blanks << 1 | blank_before);
     if (length < 64)
       starts &= (std::uint64_t{1} << length) - 1;
-    const int found = std::popcount(starts);
-    if (found >= passes_left) {
-      for (int i = 1; i < passes_left; ++i) starts &= starts - 1;
-      return base + static_cast<size_t>(std::countr_zero(starts));
+    // The places are taken off one by one up to the one wanted: at most eight steps, which
+    // cost less than a count of the bits where the processor is not known to count them.
+    int found = 0;
+    while (starts != 0 && found + 1 < passes_left) {
+      starts &= starts - 1;
+      ++found;
     }
+    if (starts != 0)
+      return base + static_cast<size_t>(std::countr_zero(starts));
     passes_left -= found;
     blank_before = blanks >> 63;
   }
@@ -243,7 +256,9 @@ MessageType MessageKind(std::string_view line) {
   return MessageType::kOther;
 }
 
-ResumeScan::ResumeScan(platform::TextReader& log, std::string_view stored_stamp) : log_(log) {
+ResumeScan::ResumeScan(platform::TextReader& log, std::string_view stored_stamp,
+                       UnfinishedLine unfinished)
+    : log_(log), unfinished_counts_(unfinished == UnfinishedLine::kCounted) {
   // A log whose only line is still being written holds no line yet.
   if (!ReadWholeLine(first_line_)) {
     done_ = true;
@@ -272,7 +287,7 @@ bool ResumeScan::ReadWholeLine(std::string& line) {
   log_.ReadLine(line, kLogLineWidth);
   // The BBS appends to the log while it is read: a last line without its line end is
   // not a line yet. The next run counts it, whole.
-  return log_.LastLineEnded();
+  return log_.LastLineEnded() || unfinished_counts_;
 }
 
 bool ResumeScan::Next(std::string_view& line) {
@@ -285,7 +300,7 @@ bool ResumeScan::Next(std::string_view& line) {
   }
   if (!log_.AtEnd()) {
     line = log_.ReadLineView(scratch_, kLogLineWidth);
-    if (log_.LastLineEnded())
+    if (log_.LastLineEnded() || unfinished_counts_)
       return true;
   }
   done_ = true;

@@ -95,14 +95,36 @@ enum class MessageType : char {
 // The kind of a message line.
 MessageType MessageKind(std::string_view line);
 
+// Of three things kept per kind of message, the one of the kind: nullptr for a refused
+// message and any other kind, which no program counts by kind.
+template <typename Counts>
+Counts* OfKind(MessageType kind, Counts& bulletin, Counts& traffic, Counts& private_mail) {
+  switch (kind) {
+    case MessageType::kBulletin:
+      return &bulletin;
+    case MessageType::kTraffic:
+      return &traffic;
+    case MessageType::kPrivate:
+      return &private_mail;
+    default:
+      return nullptr;
+  }
+}
+
+// What becomes of a last line without its line end. A program that counts each line once
+// over its runs leaves it for the next run, which finds it whole: the BBS is still
+// writing it. A program that shows the log as it stands (kwb) counts it as it is.
+enum class UnfinishedLine { kLeftForNextRun, kCounted };
+
 // Positions an open log after the lines that an earlier run counted (those up to the
 // line that holds `stored_stamp`), then hands out every remaining line once, the last
 // line of the log included. An empty log hands out no line. A last line without its line
 // end (the BBS is still writing it) is no line yet: it is neither handed out nor looked
-// at for the stamp.
+// at for the stamp, unless `unfinished` says it counts.
 class ResumeScan {
  public:
-  ResumeScan(platform::TextReader& log, std::string_view stored_stamp);
+  ResumeScan(platform::TextReader& log, std::string_view stored_stamp,
+             UnfinishedLine unfinished = UnfinishedLine::kLeftForNextRun);
 
   // The next line to count, cut to 255 characters; false when none is left.
   bool Next(std::string& line);
@@ -114,6 +136,7 @@ class ResumeScan {
   bool ReadWholeLine(std::string& line);
 
   platform::TextReader& log_;
+  bool unfinished_counts_;
   std::string first_line_;
   std::string scratch_;
   bool first_pending_ = false;  // the first line to count is already read

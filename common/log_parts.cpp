@@ -55,8 +55,8 @@ size_t PartsFor(std::uint64_t size) {
   return std::min({processors, kMostParts, by_size});
 }
 
-bool FirstLogLine(const platform::BlockFile& log, std::string& line) {
-  PartLines lines(log, LogPart{0, log.size()}, kProbe);
+bool FirstLogLine(const platform::BlockFile& log, std::string& line, UnfinishedLine unfinished) {
+  PartLines lines(log, LogPart{0, log.size()}, kProbe, unfinished);
   bool found = false;
   lines.ForEach([&](std::string_view first) {
     line.assign(first);
@@ -66,13 +66,15 @@ bool FirstLogLine(const platform::BlockFile& log, std::string& line) {
   return found;
 }
 
-PartLines::PartLines(const platform::BlockFile& log, LogPart part, size_t block_size)
+PartLines::PartLines(const platform::BlockFile& log, LogPart part, size_t block_size,
+                     UnfinishedLine unfinished)
     : log_(log),
       part_(part),
       block_size_(std::max<size_t>(block_size, 1)),
       // Zeroed, so that the line-feed search never looks at bytes that were not written.
       buffer_(std::make_unique<char[]>(kCarry + block_size_ + kSlack)),
-      next_(part.begin) {
+      next_(part.begin),
+      unfinished_counts_(unfinished == UnfinishedLine::kCounted) {
   data_ = block_ = end_ = buffer_.get() + kCarry;
 }
 

@@ -65,11 +65,12 @@ class PartLines {
  public:
   static constexpr size_t kDefaultBlock = 1 << 17;
 
-  PartLines(const platform::BlockFile& log, LogPart part, size_t block_size = kDefaultBlock);
+  PartLines(const platform::BlockFile& log, LogPart part, size_t block_size = kDefaultBlock,
+            UnfinishedLine unfinished = UnfinishedLine::kLeftForNextRun);
 
   // Hands every whole line of the part to `line(std::string_view)`, in order, until it
   // returns false. The view lasts until the next call. A last line without its line end
-  // is no line yet; one that a Ctrl-Z ends is.
+  // is no line yet, unless the reader counts it; one that a Ctrl-Z ends is.
   template <typename LineFn>
   void ForEach(LineFn&& line);
 
@@ -105,6 +106,7 @@ class PartLines {
   std::array<char, kLogLineWidth> long_line_{};
   bool in_long_line_ = false;  // passing over the rest of a line of more than kCarry
   bool ctrl_z_ = false;
+  bool unfinished_counts_ = false;
 };
 
 template <typename LineFn>
@@ -139,8 +141,9 @@ void PartLines::ForEach(LineFn&& line) {
     tail = start;
   }
   // The end of the part. Only the end of the text makes the last line whole: the end of
-  // the file may be where the BBS is writing.
-  if (!ctrl_z_)
+  // the file may be where the BBS is writing. (Only the last part can end without a line
+  // feed: the others end just after one.)
+  if (!ctrl_z_ && !unfinished_counts_)
     return;
   if (in_long_line_) {
     line(std::string_view(long_line_.data(), long_line_.size()));
@@ -149,29 +152,68 @@ void PartLines::ForEach(LineFn&& line) {
   }
 }
 
-// How a log is cut: `parts` 0 lets the size of the log and the processors decide.
-struct PartPlan {
+// How a log is read. A plain file is cut into `parts` (0: as the size of the log and the
+// processors decide) read in blocks of `block_size`, unless `line_by_line` keeps the scan
+// to one line after another; `unfinished` says what becomes of a last line without its
+// line end.
+struct ScanPlan {
   size_t parts = 0;
   size_t block_size = PartLines::kDefaultBlock;
+  bool line_by_line = false;
+  UnfinishedLine unfinished = UnfinishedLine::kLeftForNextRun;
 };
+// The name the counts in parts knew their plan by, for readers that call CountInParts
+// themselves.
+using PartPlan = ScanPlan;
+
+// Calls `part(i)` for every i below `count`, each on a thread of its own, 0 on the caller's;
+// a thread that cannot be had (a limit of processes) leaves its part to the caller. Returns
+// when every call has. `part` must catch what it throws.
+template <typename PartFn>
+void OnEveryPart(size_t count, PartFn&& part) {
+  std::vector<std::jthread> threads;
+  for (size_t i = 1; i < count; ++i) {
+    try {
+      threads.emplace_back(part, i);
+    } catch (const std::system_error&) {
+      part(i);
+    }
+  }
+  part(0);
+}
+
+// The index of the part where the text ends: the first that a Ctrl-Z ends, else the last.
+// The error of the first part up to it that failed is thrown, as one thread reading the
+// parts in order would have met it. `Results` have `ctrl_z` and `error`.
+template <typename Results>
+size_t LastPartOfText(const Results& results) {
+  size_t last = 0;
+  while (last + 1 < results.size() && !results[last].ctrl_z) ++last;
+  for (size_t i = 0; i <= last; ++i) {
+    if (results[i].error)
+      std::rethrow_exception(results[i].error);
+  }
+  return last;
+}
 
 // The number of parts for a log of `size` bytes: one per usable processor, up to twelve,
 // and none smaller than a megabyte or so.
 size_t PartsFor(std::uint64_t size);
 
 // The first whole line of the log; false when it has none.
-bool FirstLogLine(const platform::BlockFile& log, std::string& line);
+bool FirstLogLine(const platform::BlockFile& log, std::string& line, UnfinishedLine unfinished);
 
 // Counts the lines of the log that ResumeScan hands out after `stored_stamp` ("0": all
 // of them) into a copy of `empty`, and returns it. `Counts` has `Line(std::string_view)`,
 // which counts one line, and `Append(const Counts& later)`, which adds the counts of the
-// lines that follow its own.
+// lines that follow its own. A worker's exception reaches the caller, that of the first
+// part that failed, as one thread counting the parts in order would have met it.
 template <typename Counts>
 Counts CountInParts(const platform::BlockFile& log, std::string_view stored_stamp,
-                    const Counts& empty, PartPlan plan = {}) {
+                    const Counts& empty, const ScanPlan& plan = {}) {
   Counts result = empty;
   std::string first_line;
-  if (!FirstLogLine(log, first_line))
+  if (!FirstLogLine(log, first_line, plan.unfinished))
     return result;
   // As ResumeScan decides: a log that begins after the stored stamp holds nothing that
   // was counted before.
@@ -190,7 +232,7 @@ Counts CountInParts(const platform::BlockFile& log, std::string_view stored_stam
   auto count_part = [&](size_t i) {
     PartResult& result_of_part = results[i];
     try {
-      PartLines lines(log, parts[i], plan.block_size);
+      PartLines lines(log, parts[i], plan.block_size, plan.unfinished);
       lines.ForEach([&](std::string_view line) {
         if (searching && !result_of_part.found) {
           result_of_part.before.Line(line);
@@ -205,25 +247,9 @@ Counts CountInParts(const platform::BlockFile& log, std::string_view stored_stam
       result_of_part.error = std::current_exception();
     }
   };
-  {
-    std::vector<std::jthread> threads;
-    for (size_t i = 1; i < parts.size(); ++i) {
-      try {
-        threads.emplace_back(count_part, i);
-      } catch (const std::system_error&) {
-        count_part(i);  // no thread to be had (a limit of processes): count it here
-      }
-    }
-    count_part(0);
-  }
+  OnEveryPart(parts.size(), count_part);
 
-  // The text ends at the first Ctrl-Z: the parts after it hold none.
-  size_t last = 0;
-  while (last + 1 < results.size() && !results[last].ctrl_z) ++last;
-  for (size_t i = 0; i <= last; ++i) {
-    if (results[i].error)
-      std::rethrow_exception(results[i].error);
-  }
+  const size_t last = LastPartOfText(results);
   // Counting starts after the first line that holds the stamp; when no line holds it,
   // with the first line of the log.
   size_t first = 0;
@@ -241,6 +267,50 @@ Counts CountInParts(const platform::BlockFile& log, std::string_view stored_stam
     result.Append(results[i].after);
   }
   return result;
+}
+
+// Hands the lines of the log that `matches(line)` accepts to `listing.Line(line)`, in
+// order, until it returns false. `matches` must be a pure test, since the parts are first
+// looked at by several threads at once; only the parts that hold a match are then read
+// again, in order, for the listing. A last line without line end counts as `plan` says.
+template <typename Matches, typename Listing>
+void ListInParts(const platform::BlockFile& log, const Matches& matches, Listing& listing,
+                 const ScanPlan& plan = {}) {
+  const std::vector<LogPart> parts =
+      CutAtLineEnds(log, plan.parts > 0 ? plan.parts : PartsFor(log.size()));
+  struct PartResult {
+    bool holds_match = false;
+    bool ctrl_z = false;
+    std::exception_ptr error;
+  };
+  std::vector<PartResult> results(parts.size());
+  OnEveryPart(parts.size(), [&](size_t i) {
+    try {
+      PartLines lines(log, parts[i], plan.block_size, plan.unfinished);
+      lines.ForEach([&](std::string_view line) {
+        results[i].holds_match = matches(line);
+        return !results[i].holds_match;
+      });
+      // A part that holds a match is read again whole; where its text ends is found then.
+      results[i].ctrl_z = lines.ended_by_ctrl_z();
+    } catch (...) {
+      results[i].error = std::current_exception();
+    }
+  });
+  const size_t last = LastPartOfText(results);
+  for (size_t i = 0; i <= last; ++i) {
+    if (!results[i].holds_match)
+      continue;
+    PartLines lines(log, parts[i], plan.block_size, plan.unfinished);
+    bool more = true;
+    lines.ForEach([&](std::string_view line) {
+      more = !matches(line) || listing.Line(line);
+      return more;
+    });
+    // The match may have stood before a Ctrl-Z that the first look stopped short of.
+    if (!more || lines.ended_by_ctrl_z())
+      return;
+  }
 }
 
 }  // namespace common

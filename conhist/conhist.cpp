@@ -12,6 +12,7 @@
 #include "conhist/purge.h"
 #include "conhist/reports.h"
 #include "platform/console.h"
+#include "platform/replacement_file.h"
 #include "platform/run_time_error.h"
 #include "platform/station_lock.h"
 #include "platform/text_file.h"
@@ -81,18 +82,6 @@ void RewriteHistory(const ConnectHistory& history) {
   replacement.Commit();
 }
 
-// A plain file is counted in parts; anything else (a pipe, say), and the few histories
-// and logs that the parts cannot count exactly, one line at a time.
-TurnedAway CountConnects(const std::string& log_file, platform::TextReader& log,
-                         ConnectHistory& history) {
-  platform::BlockFile blocks;
-  if (blocks.Open(log_file)) {
-    if (std::optional<TurnedAway> turned_away = CountNewConnectsInParts(blocks, history))
-      return *turned_away;
-  }
-  return CountNewConnects(log, history);
-}
-
 void PrintTurnedAway(const TurnedAway& turned_away) {
   for (const std::string& line : TurnedAwayLines(turned_away)) platform::Console().Line(line);
 }
@@ -116,7 +105,9 @@ int Run(const std::vector<std::string>& args) {
       platform::TakeStationLocks({std::string(kHistoryFile), command.output_file});
   platform::TextReader history_in;
   const HistoryHeader header = OpenHistory(history_in);
-  platform::FileWriter out = platform::FileWriter::CreateOrThrow(command.output_file);
+  // The report is built beside its file and put in its place only after the history: a
+  // run that fails on the way leaves both as the last run left them.
+  platform::ReplacementFile report(command.output_file);
 
   ConnectHistory history;
   if (history_in.IsOpen()) {
@@ -126,11 +117,10 @@ int Run(const std::vector<std::string>& args) {
   if (command.purge)
     Purge(command.purge_word, history);
 
-  PrintTurnedAway(CountConnects(command.log_file, log, history));
+  PrintTurnedAway(CountNewConnects(log, history));
+  WriteReports(report.writer(), history);
   RewriteHistory(history);
-
-  WriteReports(out, history);
-  out.Close();
+  report.Commit();
   log.Close();
   return 0;
 }

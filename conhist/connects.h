@@ -9,8 +9,7 @@
 
 #include "common/log_parts.h"
 #include "conhist/history.h"
-#include "platform/log_blocks.h"
-#include "platform/text_file.h"
+#include "platform/text_reader.h"
 
 namespace conhist {
 
@@ -34,17 +33,16 @@ void CountLine(std::string_view line, ConnectHistory& history, StationIndex& ind
                TurnedAway& turned_away);
 
 // Passes over the lines of the log that the history has already counted, counts the rest
-// and sets the stored stamp from the log's last line. This reads one line after another;
-// it serves a log that cannot be read in parts.
-TurnedAway CountNewConnects(platform::TextReader& log, ConnectHistory& history);
+// and sets the stored stamp from the log's last line long enough to give one (the stamp
+// of a very short last line, a stray blank line, say, would make the next run take the
+// history for a new one). When no line is counted the stamp stays as it was.
+TurnedAway CountNewConnects(platform::TextReader& log, ConnectHistory& history,
+                            const common::ScanPlan& plan = {});
 
-// The same count with the log cut into parts that several threads count at once. Empty
-// (and the history untouched) when the parts cannot give exactly what the count one
-// line at a time gives: a table out of call-sign order (only in a damaged history) or a
-// log of more stations than a part keeps apart. The caller then counts line by line.
-std::optional<TurnedAway> CountNewConnectsInParts(const platform::BlockFile& log,
-                                                  ConnectHistory& history,
-                                                  common::PartPlan plan = {});
+// The same count with every connect put straight into the table, one line after another:
+// how a table out of call-sign order (only in a damaged history) is counted, and the
+// measure of CountNewConnects.
+TurnedAway CountConnectsIntoTable(platform::TextReader& log, ConnectHistory& history);
 
 // The console lines that tell the sysop which connects found no room in the table.
 std::vector<std::string> TurnedAwayLines(const TurnedAway& turned_away);

@@ -81,7 +81,10 @@ void StationIndex::Rebuild(const StationTable& table) {
 std::optional<size_t> StationIndex::Find(std::string_view call_sign) const {
   if (call_sign.size() != kCallSignWidth)
     return std::nullopt;
-  const std::uint64_t key = CallSignKey(call_sign);
+  return FindKey(CallSignKey(call_sign));
+}
+
+std::optional<size_t> StationIndex::FindKey(std::uint64_t key) const {
   for (size_t slot = FirstSlot(key); places_[slot] != kNoPlace; slot = (slot + 1) % kSlots) {
     if (keys_[slot] == key)
       return static_cast<size_t>(places_[slot]);

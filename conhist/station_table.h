@@ -43,6 +43,8 @@ class StationIndex {
   void Rebuild(const StationTable& table);
   // The place of the station with this call sign, if the table holds it.
   std::optional<size_t> Find(std::string_view call_sign) const;
+  // The same for a call sign of six characters given as its bytes, the first highest.
+  std::optional<size_t> FindKey(std::uint64_t key) const;
 
  private:
   static constexpr size_t kSlots = 256;  // more than twice the table, so probes stay short

@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "kqtr/forwarding_history.h"
 #include "kqtr/kqtr.h"
 #include "platform/run_time_error.h"
 #include "platform/text_file.h"
@@ -58,7 +57,7 @@ class InRunDirectory {
 kqtr::ForwardingHistory ReadHistory() {
   kqtr::ForwardingHistory history;
   platform::TextReader in = kqtr::OpenHistory(history);
-  kqtr::ReadGrids(in, history);
+  common::ReadForwardingGrids(in, history);
   return history;
 }
 

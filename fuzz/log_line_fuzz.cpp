@@ -194,30 +194,54 @@ void CheckInParts(const std::string& path, const std::string& stamp, std::uint8_
   size_t block = kBlocks[(layout / 6u) % kBlocks.size()];
   if (file_size > 20000)
     block = std::max<size_t>(block, 4096);
-  const common::PartPlan plan{1 + layout % 6u, block};
-  platform::BlockFile blocks;
-  fuzz::Check(blocks.Open(path), "cannot open the log in blocks");
+  const common::ScanPlan plan{1 + layout % 6u, block};
+  common::ScanPlan line_by_line = plan;
+  line_by_line.line_by_line = true;
+  platform::TextReader reader;
+  fuzz::Check(reader.Open(path), "cannot open the log");
+  const platform::BlockFile blocks(reader);
+  fuzz::Check(blocks.IsOpen(), "cannot read the log in blocks");
 
   std::vector<std::string> expected_lines;
   {
-    platform::TextReader reader;
-    fuzz::Check(reader.Open(path), "cannot open the log");
-    common::ResumeScan scan(reader, stamp);
+    platform::TextReader lines_reader;
+    fuzz::Check(lines_reader.Open(path), "cannot open the log");
+    common::ResumeScan scan(lines_reader, stamp);
     std::string line;
     while (scan.Next(line)) expected_lines.push_back(line);
   }
   fuzz::Check(common::CountInParts(blocks, stamp, AllLines{}, plan).lines == expected_lines,
               "the count in parts handed out other lines than ResumeScan");
 
+  // The listing in parts hands out the matching lines of the whole log in their order.
+  {
+    std::vector<std::string> all_lines;
+    platform::TextReader lines_reader;
+    fuzz::Check(lines_reader.Open(path), "cannot open the log");
+    common::ResumeScan scan(lines_reader, common::kNoStamp);
+    std::string line;
+    while (scan.Next(line)) {
+      if (line.find('M') != std::string::npos)
+        all_lines.push_back(line);
+    }
+    struct Kept {
+      std::vector<std::string> lines;
+      bool Line(std::string_view line) {
+        lines.emplace_back(line);
+        return true;
+      }
+    } kept;
+    common::ListInParts(
+        blocks, [](std::string_view line) { return line.find('M') != std::string_view::npos; },
+        kept, plan);
+    fuzz::Check(kept.lines == all_lines, "the listing in parts handed out other lines");
+  }
+
   kqtr::ForwardingHistory forwarding;
   forwarding.stamp = stamp;
   kqtr::ForwardingHistory forwarding_in_parts = forwarding;
-  {
-    platform::TextReader reader;
-    fuzz::Check(reader.Open(path), "cannot open the log");
-    kqtr::CountForwardingLines(reader, forwarding);
-  }
-  kqtr::CountForwardingLinesInParts(blocks, forwarding_in_parts, plan);
+  kqtr::CountForwardingLines(reader, forwarding, line_by_line);
+  kqtr::CountForwardingLines(reader, forwarding_in_parts, plan);
   fuzz::Check(forwarding.stamp == forwarding_in_parts.stamp &&
                   forwarding.traffic.cells == forwarding_in_parts.traffic.cells &&
                   forwarding.bulletin.cells == forwarding_in_parts.bulletin.cells &&
@@ -227,37 +251,29 @@ void CheckInParts(const std::string& path, const std::string& stamp, std::uint8_
   conhist::ConnectHistory connects;
   connects.stored_stamp = stamp;
   conhist::ConnectHistory connects_in_parts = connects;
-  conhist::TurnedAway turned_away;
-  {
-    platform::TextReader reader;
-    fuzz::Check(reader.Open(path), "cannot open the log");
-    turned_away = conhist::CountNewConnects(reader, connects);
+  const conhist::TurnedAway turned_away = conhist::CountConnectsIntoTable(reader, connects);
+  const conhist::TurnedAway turned_away_in_parts =
+      conhist::CountNewConnects(reader, connects_in_parts, plan);
+  bool same =
+      connects.stored_stamp == connects_in_parts.stored_stamp &&
+      connects.chart.cells == connects_in_parts.chart.cells &&
+      connects.table.record_count == connects_in_parts.table.record_count &&
+      conhist::TurnedAwayLines(turned_away) == conhist::TurnedAwayLines(turned_away_in_parts);
+  for (size_t i = 0; same && i < connects.table.records.size(); ++i) {
+    const conhist::StationRecord& a = connects.table.records[i];
+    const conhist::StationRecord& b = connects_in_parts.table.records[i];
+    same = a.call_sign == b.call_sign && a.day_counts == b.day_counts &&
+           a.hour_counts == b.hour_counts && a.weekday_counts == b.weekday_counts;
   }
-  std::optional<conhist::TurnedAway> turned_away_in_parts =
-      conhist::CountNewConnectsInParts(blocks, connects_in_parts, plan);
-  if (turned_away_in_parts) {
-    bool same =
-        connects.stored_stamp == connects_in_parts.stored_stamp &&
-        connects.chart.cells == connects_in_parts.chart.cells &&
-        connects.table.record_count == connects_in_parts.table.record_count &&
-        conhist::TurnedAwayLines(turned_away) == conhist::TurnedAwayLines(*turned_away_in_parts);
-    for (size_t i = 0; same && i < connects.table.records.size(); ++i) {
-      const conhist::StationRecord& a = connects.table.records[i];
-      const conhist::StationRecord& b = connects_in_parts.table.records[i];
-      same = a.call_sign == b.call_sign && a.day_counts == b.day_counts &&
-             a.hour_counts == b.hour_counts && a.weekday_counts == b.weekday_counts;
-    }
-    fuzz::Check(same, "conhist counts otherwise in parts");
-  }
+  fuzz::Check(same, "conhist counts otherwise in parts");
 
   kwb::Selection selection;
-  kwb::AllGrids grids;
-  {
-    platform::TextReader reader;
-    fuzz::Check(reader.Open(path), "cannot open the log");
-    grids = kwb::CountAllEvents(reader, selection);
-  }
-  const kwb::AllGrids grids_in_parts = kwb::CountAllEventsInParts(blocks, selection, plan);
+  common::ScanPlan kwb_line_by_line = kwb::kLogAsItStands;
+  kwb_line_by_line.line_by_line = true;
+  common::ScanPlan kwb_plan = plan;
+  kwb_plan.unfinished = kwb::kLogAsItStands.unfinished;
+  const kwb::AllGrids grids = kwb::CountAllEvents(reader, selection, kwb_line_by_line);
+  const kwb::AllGrids grids_in_parts = kwb::CountAllEvents(reader, selection, kwb_plan);
   for (size_t i = 0; i < grids.size(); ++i) {
     fuzz::Check(grids[i].cells == grids_in_parts[i].cells, "kwb counts otherwise in parts");
   }

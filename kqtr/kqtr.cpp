@@ -5,25 +5,14 @@
 #include "common/grid_report.h"
 #include "common/invocation.h"
 #include "common/log_line.h"
+#include "common/log_scan.h"
 #include "common/output_guard.h"
 #include "platform/console.h"
+#include "platform/replacement_file.h"
 #include "platform/station_lock.h"
 
 namespace kqtr {
 namespace {
-
-common::HourGrid* GridOfKind(ForwardingHistory& history, common::MessageType kind) {
-  switch (kind) {
-    case common::MessageType::kTraffic:
-      return &history.traffic;
-    case common::MessageType::kBulletin:
-      return &history.bulletin;
-    case common::MessageType::kPrivate:
-      return &history.private_mail;
-    default:  // refused and other messages are not counted
-      return nullptr;
-  }
-}
 
 // Creating the report over the log or the history would empty a file that the run is
 // about to read (the log) or write the report into the file that is then replaced (the
@@ -34,7 +23,7 @@ bool OutputWouldWriteOverInput(const std::string& output) {
 
 constexpr common::KeywordPattern kForwarding = common::PatternOf(common::kMsgFwd);
 
-// The forwarding lines of one part of the log.
+// The forwarding lines of the log, or of one part of it.
 struct ForwardingCounts {
   common::PartGrid traffic;
   common::PartGrid bulletin;
@@ -51,21 +40,11 @@ struct ForwardingCounts {
       return;
     }
     stamp.Take(line);
-    common::PartGrid* grid = nullptr;
-    switch (common::MessageKind(line)) {
-      case common::MessageType::kTraffic:
-        grid = &traffic;
-        break;
-      case common::MessageType::kBulletin:
-        grid = &bulletin;
-        break;
-      case common::MessageType::kPrivate:
-        grid = &private_mail;
-        break;
-      default:
-        return;
-    }
-    grid->Count(common::DayOfLine(line), common::HourOfLine(line));
+    // Refused and other messages move the stamp but are not counted.
+    common::PartGrid* grid =
+        common::OfKind(common::MessageKind(line), bulletin, traffic, private_mail);
+    if (grid)
+      grid->Count(common::DayOfLine(line), common::HourOfLine(line));
   }
 
   void Append(const ForwardingCounts& later) {
@@ -78,24 +57,24 @@ struct ForwardingCounts {
 
 }  // namespace
 
-void CountForwardingLines(platform::TextReader& log, ForwardingHistory& history) {
-  common::ResumeScan scan(log, history.stamp);
-  std::string_view line;
-  while (scan.Next(line)) {
-    if (!common::IsEvent(line, common::kMsgFwd))
-      continue;
-    history.stamp.assign(common::TimeStampText(line));
-    common::HourGrid* grid = GridOfKind(history, common::MessageKind(line));
-    // Count() refuses a day above 31 or an hour outside 0-23.
-    if (grid)
-      grid->Count(common::DayOfLine(line), common::HourOfLine(line));
-  }
+platform::TextReader OpenHistory(ForwardingHistory& history) {
+  // A history that is there but will not open ends the run: creating it anew would wipe
+  // its counts. A new one is empty, and its stamp too short to be one.
+  platform::TextReader in = platform::TextReader::OpenOrCreate(kHistoryName);
+  common::ReadForwardingStamp(in, history);
+  return in;
 }
 
-void CountForwardingLinesInParts(const platform::BlockFile& log, ForwardingHistory& history,
-                                 common::PartPlan plan) {
-  const ForwardingCounts counts =
-      common::CountInParts(log, history.stamp, ForwardingCounts{}, plan);
+void WriteHistory(const ForwardingHistory& history) {
+  platform::ReplacementFile file(kHistoryName);
+  common::WriteForwardingHistory(file.writer(), history);
+  file.Commit();
+}
+
+void CountForwardingLines(platform::TextReader& log, ForwardingHistory& history,
+                          const common::ScanPlan& plan) {
+  const ForwardingCounts counts = common::ScanLog(log, history.stamp, ForwardingCounts{}, plan);
+  // HourGrid counts stop at the largest 32-bit count, as the grids of old did.
   common::AddCounts(history.traffic, counts.traffic);
   common::AddCounts(history.bulletin, counts.bulletin);
   common::AddCounts(history.private_mail, counts.private_mail);
@@ -127,21 +106,15 @@ int Run(const std::vector<std::string>& args) {
   if (args.empty()) {
     return common::ReportMissingOutputFile();
   }
-  // The grids are read before the output file is created: should the output name the
-  // history itself, its counts are in memory and come back whole when it is rewritten.
-  ReadGrids(history_in, history);
+  common::ReadForwardingGrids(history_in, history);
   history_in.Close();
-  platform::FileWriter out = platform::FileWriter::CreateOrThrow(args[0]);
-  // A plain file is counted in parts; anything else (a pipe, say) one line at a time.
-  platform::BlockFile blocks;
-  if (blocks.Open(kLogName)) {
-    CountForwardingLinesInParts(blocks, history);
-  } else {
-    CountForwardingLines(log, history);
-  }
+  // The report is built beside its file and put in its place only after the history: a
+  // run that fails on the way leaves both as the last run left them.
+  platform::ReplacementFile report(args[0]);
+  CountForwardingLines(log, history);
+  WriteReport(report.writer(), history);
   WriteHistory(history);
-  WriteReport(out, history);
-  out.Close();
+  report.Commit();
   return 0;
 }
 

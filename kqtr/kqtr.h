@@ -5,26 +5,36 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/forwarding_history.h"
 #include "common/log_parts.h"
-#include "kqtr/forwarding_history.h"
-#include "platform/log_blocks.h"
-#include "platform/text_file.h"
+#include "platform/file_writer.h"
+#include "platform/text_reader.h"
 
 namespace kqtr {
 
 constexpr std::string_view kLogName = "msys.log";
+constexpr std::string_view kHistoryName = common::kForwardingHistoryFile;
 
-// Counts the forwarding lines of the log after those that the history's stamp marks as
-// counted, and moves the stamp to the last forwarding line seen. Lines whose day or hour
-// has no cell in the grids (a damaged log) move the stamp but are counted nowhere. This
-// reads one line after another; it serves a log that cannot be read in parts.
-void CountForwardingLines(platform::TextReader& log, ForwardingHistory& history);
+using common::ForwardingHistory;
 
-// The same count, with the log cut into parts that several threads count at once.
-void CountForwardingLinesInParts(const platform::BlockFile& log, ForwardingHistory& history,
-                                 common::PartPlan plan = {});
+// Opens the history for reading and takes its stamp (the first line, cut to 24
+// characters). A history that does not exist is created at once, empty, and has the
+// stamp "0". One that exists but cannot be read ends the run with the run-time error
+// report rather than being created anew over the old counts.
+platform::TextReader OpenHistory(ForwardingHistory& history);
+
+// Rewrites the history whole through a temporary, so that a failure at any point leaves
+// the old file.
+void WriteHistory(const ForwardingHistory& history);
+
+// Counts the forwarding lines of the open log after those that the history's stamp marks
+// as counted, and moves the stamp to the last forwarding line seen. Lines whose day or
+// hour has no cell in the grids (a damaged log) move the stamp but are counted nowhere.
+void CountForwardingLines(platform::TextReader& log, ForwardingHistory& history,
+                          const common::ScanPlan& plan = {});
 
 // The three tables, each followed by a form-feed line.
 void WriteReport(platform::FileWriter& out, const ForwardingHistory& history);

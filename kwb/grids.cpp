@@ -1,7 +1,7 @@
 #include "kwb/grids.h"
 
 #include "common/log_line.h"
-#include "kwb/log_scan.h"
+#include "common/log_scan.h"
 #include "kwb/text_format.h"
 #include "platform/console.h"
 #include "platform/station_lock.h"
@@ -92,13 +92,7 @@ int TwoColumnNumber(std::string_view line, size_t first_column) {
   return common::NumberField(line, first_column, 2);
 }
 
-void CountLine(HourGrid& grid, std::string_view line) {
-  constexpr size_t kDayColumn = 9;
-  constexpr size_t kHourColumn = 12;
-  grid.Count(TwoColumnNumber(line, kDayColumn), TwoColumnNumber(line, kHourColumn));
-}
-
-// The six grids of one part of the log.
+// The six grids of the log, or of one part of it.
 struct EventCounts {
   const Selection* selection = nullptr;
   std::array<common::PartGrid, kEventGrids.size()> grids;
@@ -144,38 +138,25 @@ void WriteScreenHourHeader() {
 
 }  // namespace
 
-HourGrid CountEvent(platform::TextReader& log, const Selection& selection,
-                    std::string_view keyword) {
-  HourGrid grid;
-  LogScan scan(log, UnfinishedLine::kLeftOut);
-  std::string line;
-  while (scan.Next(line)) {
-    if (common::IsEvent(line, keyword) && IsEligible(selection, line))
-      CountLine(grid, line);
-  }
-  return grid;
-}
-
-AllGrids CountAllEvents(platform::TextReader& log, const Selection& selection) {
-  AllGrids grids;
-  LogScan scan(log, UnfinishedLine::kLeftOut);
-  std::string line;
-  while (scan.Next(line)) {
-    int event = EventOfLine(line);
-    if (event >= 0 && IsEligible(selection, line))
-      CountLine(grids[event], line);
-  }
-  return grids;
-}
-
-AllGrids CountAllEventsInParts(const platform::BlockFile& log, const Selection& selection,
-                               common::PartPlan plan) {
+AllGrids CountAllEvents(platform::TextReader& log, const Selection& selection,
+                        const common::ScanPlan& plan) {
   EventCounts empty;
   empty.selection = &selection;
-  const EventCounts counts = common::CountInParts(log, common::kNoStamp, empty, plan);
+  const EventCounts counts = common::ScanLog(log, common::kNoStamp, empty, plan);
   AllGrids grids;
   for (size_t i = 0; i < grids.size(); ++i) common::AddCounts(grids[i], counts.grids[i]);
   return grids;
+}
+
+HourGrid CountEvent(platform::TextReader& log, const Selection& selection,
+                    std::string_view keyword) {
+  // The six grids cost hardly more than one: the time goes into reading the lines.
+  const AllGrids grids = CountAllEvents(log, selection);
+  for (size_t i = 0; i < kEventGrids.size(); ++i) {
+    if (kEventGrids[i].keyword == keyword)
+      return grids[i];
+  }
+  return HourGrid{};
 }
 
 std::string HourHeader() {
@@ -244,14 +225,11 @@ void PrintScreenGrid(const HourGrid& grid, const EventGrid& event, RunFlags& fla
   console.Line(std::string(kRuleWidth, '='));
 }
 
-void WriteCompleteReport(platform::TextReader& log, std::string_view log_path,
-                         const Selection& selection) {
+void WriteCompleteReport(platform::TextReader& log, const Selection& selection) {
   // The file comes first, so that a report that cannot be written fails before the scan.
   const platform::StationLock lock = platform::TakeStationLock(kReportFileName);
   platform::ReplacementFile report(kReportFileName);
-  platform::BlockFile blocks;
-  AllGrids grids = blocks.Open(log_path) ? CountAllEventsInParts(blocks, selection)
-                                         : CountAllEvents(log, selection);
+  const AllGrids grids = CountAllEvents(log, selection);
   for (size_t i = 0; i < kEventGrids.size(); ++i) {
     for (const std::string& line : ReportGridLines(grids[i], kEventGrids[i], selection)) {
       report.WriteLine(line);

@@ -11,8 +11,8 @@
 #include "common/hour_grid.h"
 #include "common/log_parts.h"
 #include "kwb/console_io.h"
+#include "kwb/log_scan.h"
 #include "kwb/selection.h"
-#include "platform/log_blocks.h"
 #include "platform/text_file.h"
 
 namespace kwb {
@@ -36,17 +36,14 @@ constexpr std::string_view kReportFileName = "kwb.dat";
 
 using AllGrids = std::array<common::HourGrid, kEventGrids.size()>;
 
-// The grid of one event over the eligible lines of the log: a cell per day of the month
-// and hour. Lines whose day or hour field lies outside the grid are not counted.
+// The six grids of kEventGrids over the eligible lines of the log: a cell per day of the
+// month and hour. Lines whose day or hour field lies outside the grid are not counted.
+AllGrids CountAllEvents(platform::TextReader& log, const Selection& selection,
+                        const common::ScanPlan& plan = kLogAsItStands);
+
+// The grid of one event, as CountAllEvents counts it.
 common::HourGrid CountEvent(platform::TextReader& log, const Selection& selection,
                             std::string_view keyword);
-
-// The six grids of kEventGrids in one pass over the log; each is what CountEvent gives.
-AllGrids CountAllEvents(platform::TextReader& log, const Selection& selection);
-
-// The same grids, with the log cut into parts that several threads count at once.
-AllGrids CountAllEventsInParts(const platform::BlockFile& log, const Selection& selection,
-                               common::PartPlan plan = {});
 
 // Pieces of both layouts.
 std::string HourHeader();
@@ -62,9 +59,7 @@ std::vector<std::string> ReportGridLines(const common::HourGrid& grid, const Eve
 void PrintScreenGrid(const common::HourGrid& grid, const EventGrid& event, RunFlags& flags);
 
 // Writes the six grids into kwb.dat in the current directory, replacing the old report
-// in one step. The log `log_path` is counted in parts when it is a plain file, else
-// through `log`, the same log open as text.
-void WriteCompleteReport(platform::TextReader& log, std::string_view log_path,
-                         const Selection& selection);
+// in one step.
+void WriteCompleteReport(platform::TextReader& log, const Selection& selection);
 
 }  // namespace kwb

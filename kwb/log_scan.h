@@ -1,29 +1,16 @@
-// The walk over the log that every function of kwb shares: from the first line to the
-// last, each line once, cut to 255 characters.
+// How kwb reads the log: every function takes the whole log, from its first line to its
+// last, through the scan that the log programs share.
 #pragma once
 
-#include <string>
-
-#include "platform/text_file.h"
+#include "common/log_line.h"
+#include "common/log_parts.h"
 
 namespace kwb {
 
-// Whether a last line without its line end is handed out. The grids leave it out: the
-// BBS is still writing it, and a count taken now would differ from the next one.
-enum class UnfinishedLine { kHandedOut, kLeftOut };
-
-class LogScan {
- public:
-  // Starts again at the log's first line.
-  explicit LogScan(platform::TextReader& log,
-                   UnfinishedLine unfinished = UnfinishedLine::kHandedOut);
-
-  // The next line; false at the end of the log.
-  bool Next(std::string& line);
-
- private:
-  platform::TextReader& log_;
-  UnfinishedLine unfinished_;
-};
+// kwb shows the log as it stands, and has no next run to pick up a last line that has
+// no line end yet: the overview, the grids, the searches and the NTS report all count it
+// as it is. A log that is no longer written (a copy, last month's log) often ends so, and
+// its last line is whole.
+inline constexpr common::ScanPlan kLogAsItStands{.unfinished = common::UnfinishedLine::kCounted};
 
 }  // namespace kwb

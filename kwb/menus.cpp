@@ -216,7 +216,7 @@ void CompleteReport(Session& session) {
   if (platform::SameFile(kReportFileName, session.log_path)) {
     console.Line("KWB.DAT is the log file; it is never written.");
   } else {
-    WriteCompleteReport(session.log, session.log_path, session.selection);
+    WriteCompleteReport(session.log, session.selection);
     console.Line("KWB output can now be found in KWB.DAT file.");
   }
   PagePause(session.flags);

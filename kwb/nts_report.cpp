@@ -1,7 +1,7 @@
 #include "kwb/nts_report.h"
 
 #include "common/log_line.h"
-#include "kwb/log_scan.h"
+#include "common/log_scan.h"
 #include "kwb/text_format.h"
 #include "platform/console.h"
 
@@ -37,18 +37,33 @@ void CountNtsLine(NtsCounts& counts, std::string_view line, std::string_view own
   }
 }
 
-NtsCounts CountNts(platform::TextReader& log, const Selection& selection,
-                   std::string_view own_call) {
+namespace {
+
+// The NTS counts of the log, or of one part of it.
+struct NtsLines {
+  const Selection* selection = nullptr;
+  std::string_view own_call;
   NtsCounts counts;
-  LogScan scan(log);
-  std::string line;
-  while (scan.Next(line)) {
+
+  void Line(std::string_view line) {
     if (common::MessageKind(line) == common::MessageType::kTraffic &&
-        InDateRange(selection, line)) {
+        InDateRange(*selection, line)) {
       CountNtsLine(counts, line, own_call);
     }
   }
-  return counts;
+  void Append(const NtsLines& later) {
+    counts.originated += later.counts.originated;
+    counts.delivered += later.counts.delivered;
+    counts.sent += later.counts.sent;
+    counts.received += later.counts.received;
+  }
+};
+
+}  // namespace
+
+NtsCounts CountNts(platform::TextReader& log, const Selection& selection, std::string_view own_call,
+                   const common::ScanPlan& plan) {
+  return common::ScanLog(log, common::kNoStamp, NtsLines{&selection, own_call, {}}, plan).counts;
 }
 
 void NtsReport(platform::TextReader& log, const Selection& selection, RunFlags& flags) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "kwb/console_io.h"
+#include "kwb/log_scan.h"
 #include "kwb/selection.h"
 #include "platform/text_file.h"
 
@@ -26,8 +27,8 @@ void CountNtsLine(NtsCounts& counts, std::string_view line, std::string_view own
 
 // The counts over the traffic lines of the log within the date range; the kind switches
 // play no part.
-NtsCounts CountNts(platform::TextReader& log, const Selection& selection,
-                   std::string_view own_call);
+NtsCounts CountNts(platform::TextReader& log, const Selection& selection, std::string_view own_call,
+                   const common::ScanPlan& plan = kLogAsItStands);
 
 // Asks for the own call sign, counts, shows the report and pauses.
 void NtsReport(platform::TextReader& log, const Selection& selection, RunFlags& flags);

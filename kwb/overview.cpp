@@ -1,6 +1,7 @@
 #include "kwb/overview.h"
 
 #include "common/log_line.h"
+#include "common/log_scan.h"
 #include "kwb/log_scan.h"
 #include "kwb/selection.h"
 #include "kwb/text_format.h"
@@ -15,19 +16,6 @@ constexpr std::string_view kHouseCleaningMark = "HClean";
 
 std::string DateOfLine(std::string_view line) {
   return std::string(Columns(line, 5, kDateWidth));
-}
-
-KindCounts* CountsOfKind(Overview& overview, common::MessageType kind) {
-  switch (kind) {
-    case common::MessageType::kBulletin:
-      return &overview.bulletins;
-    case common::MessageType::kTraffic:
-      return &overview.nts;
-    case common::MessageType::kPrivate:
-      return &overview.private_mail;
-    default:
-      return nullptr;
-  }
 }
 
 bool Holds(std::string_view line, std::string_view text) {
@@ -93,7 +81,8 @@ void CountOverviewLine(Overview& overview, std::string_view line) {
   overview.line_date = DateOfLine(line);
   if (overview.lines == 1)
     overview.first_date = overview.line_date;
-  KindCounts* kind_counts = CountsOfKind(overview, common::MessageKind(line));
+  KindCounts* kind_counts = common::OfKind(common::MessageKind(line), overview.bulletins,
+                                           overview.nts, overview.private_mail);
   CountEventOfLine(overview, line, kind_counts);
   if (kind_counts)
     CountByKind(*kind_counts, line);
@@ -136,22 +125,32 @@ std::vector<std::string> OverviewScreenLines(const Overview& overview, std::vect
   return lines;
 }
 
-void QuickOverview(platform::TextReader& log, RunFlags& flags) {
-  platform::Console().ClearScreen();
+namespace {
+
+// The overview as it grows, redrawn every 100 lines on a terminal. The redraws show a
+// person the count as it grows; off a terminal they would only pile up copies of the
+// summary, so there it is printed once, when the count is done. The lines are counted in
+// order, one after another, for the redraws and the dates of the first and last line.
+struct GrowingOverview {
   Overview overview;
-  LogScan scan(log);
-  std::string line;
-  std::string last_line;
-  // The redraws show a person the count as it grows; off a terminal they would only pile
-  // up copies of the summary, so there it is printed once, when the count is done.
-  const bool redraw = platform::OutputIsTerminal();
-  while (scan.Next(line)) {
+  bool redraw = false;
+
+  void Line(std::string_view line) {
     CountOverviewLine(overview, line);
     if (redraw && overview.lines % kOverviewRedrawEvery == 0)
       DrawSummary(overview);
-    last_line.swap(line);
   }
-  overview.last_date = DateOfLine(last_line);
+};
+
+}  // namespace
+
+void QuickOverview(platform::TextReader& log, RunFlags& flags) {
+  platform::Console().ClearScreen();
+  GrowingOverview growing;
+  growing.redraw = platform::OutputIsTerminal();
+  Overview overview = common::ScanLog(log, common::kNoStamp, growing, kLogAsItStands).overview;
+  // The date of the line counted last is the log's last date.
+  overview.last_date = overview.line_date;
   DrawSummary(overview);
   PagePause(flags);
 }

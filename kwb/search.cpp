@@ -1,8 +1,11 @@
 #include "kwb/search.h"
 
+#include <algorithm>
+#include <array>
 #include <functional>
 
 #include "common/log_line.h"
+#include "common/log_scan.h"
 #include "kwb/console_io.h"
 #include "kwb/log_scan.h"
 #include "kwb/text_format.h"
@@ -65,38 +68,55 @@ int ScreenLinesOf(Listing listing, std::string_view line, bool abbreviate) {
   return wraps ? 2 : 1;
 }
 
-// Lists the matching lines of the whole log page by page, saving each in full while the
+// Shows the matching lines of the whole log page by page, saving each in full while the
 // save file is open. A Q at a page prompt leaves at once.
-void ListMatches(Session& session, Listing listing,
-                 const std::function<bool(std::string_view line)>& matches) {
-  auto& console = platform::Console();
-  std::string_view page_prompt = listing == Listing::kStation
-                                     ? "Enter C/c for non-stop. Enter q/Q to quit."
-                                     : "Enter C/c for non-stop. Enter q/Q to quit.  ";
-  session.flags = {};
-  int screen_lines = 1;
-  LogScan scan(session.log);
-  std::string line;
-  while (scan.Next(line)) {
-    if (!matches(line))
-      continue;
+class MatchListing {
+ public:
+  MatchListing(Session& session, Listing listing) : session_(&session), listing_(listing) {}
+
+  // False once the sysop has asked to quit.
+  bool Line(std::string_view line) {
+    Session& session = *session_;
+    auto& console = platform::Console();
     // The string search shows and saves the capital form it matched.
-    std::string full = listing == Listing::kString ? UpperCase(line) : line;
+    std::string full = listing_ == Listing::kString ? UpperCase(line) : std::string(line);
     console.Line(session.abbreviate ? AbbreviateLine(line) : full);
-    screen_lines += ScreenLinesOf(listing, line, session.abbreviate);
-    if (!session.flags.non_stop && screen_lines >= kPageLines) {
+    screen_lines_ += ScreenLinesOf(listing_, line, session.abbreviate);
+    if (!session.flags.non_stop && screen_lines_ >= kPageLines) {
       console.HighIntensity();
-      console.Write(page_prompt);
+      console.Write(listing_ == Listing::kStation ? "Enter C/c for non-stop. Enter q/Q to quit."
+                                                  : "Enter C/c for non-stop. Enter q/Q to quit.  ");
       PagePause(session.flags);
-      if (session.flags.quit_requested)
-        return;
-      screen_lines = 1;
+      if (session.flags.quit_requested) {
+        quit_ = true;
+        return false;
+      }
+      screen_lines_ = 1;
       console.ClearScreen();
     }
     if (session.save.open)
       session.save.writer.WriteLine(full);
+    return true;
   }
-  PagePause(session.flags);
+
+  bool quit() const { return quit_; }
+
+ private:
+  Session* session_;
+  Listing listing_;
+  int screen_lines_ = 1;
+  bool quit_ = false;
+};
+
+// Lists the lines that `matches` accepts. The test may run on several threads at once: it
+// only reads the session.
+void ListMatches(Session& session, Listing listing,
+                 const std::function<bool(std::string_view line)>& matches) {
+  session.flags = {};
+  MatchListing listed(session, listing);
+  common::ListLog(session.log, matches, listed, kLogAsItStands);
+  if (!listed.quit())
+    PagePause(session.flags);
 }
 
 void WriteStringSearchHelp() {
@@ -278,9 +298,23 @@ bool StringMatches(const Selection& selection, std::string_view line,
                    const std::string (&texts)[3]) {
   if (line.empty() || !InDateRange(selection, line))
     return false;
-  std::string upper = UpperCase(line);
+  // Every line of the log passes here: its capital form is made in place, without a copy
+  // on the heap (the log's lines are cut to 255 characters).
+  std::array<char, common::kLogLineWidth> upper;
+  if (line.size() > upper.size()) {
+    const std::string long_upper = UpperCase(line);
+    return std::all_of(std::begin(texts), std::end(texts), [&](const std::string& text) {
+      return long_upper.find(text) != std::string::npos;
+    });
+  }
+  const size_t length = line.size();
+  for (size_t i = 0; i < length; ++i) {
+    const char c = line[i];
+    upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  const std::string_view upper_line(upper.data(), length);
   for (const std::string& text : texts) {
-    if (upper.find(text) == std::string::npos)
+    if (upper_line.find(text) == std::string_view::npos)
       return false;
   }
   return true;

@@ -21,6 +21,10 @@ constexpr size_t kWholeLine = static_cast<size_t>(-1);
 // A text file opened for reading.
 class TextReader {
  public:
+  // A plain file's blocks are read at offsets through the reader's own descriptor, so
+  // that a log is opened once however it is read.
+  friend class BlockFile;
+
   // The reader takes the file in blocks of this size.
   static constexpr size_t kBlockSize = size_t{1} << 17;
 

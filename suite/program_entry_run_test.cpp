@@ -141,11 +141,11 @@ TEST(ProgramEntry, RunTimeErrorsNameTheLinuxFileOnStandardError) {
        false,
        "Runtime error 2 at open msys.log (" + root + "/msys.log).\n"},
       {"a Linux path is not repeated",
-       "kqtr",
-       {"/none-qvx/report.txt"},
+       "bullist",
+       {"/none-qvx/a-import.txt"},
        std::nullopt,
-       true,
-       "Runtime error 3 at create /none-qvx/report.txt.\n"},
+       false,
+       "Runtime error 3 at create /none-qvx/a-import.txt.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -81,7 +81,7 @@ inline std::string MixedLog(int lines, std::uint32_t seed) {
 
 // Cuts of one log: into a single part and into several, in blocks from one byte (every
 // line straddles blocks) to ordinary ones.
-inline std::vector<common::PartPlan> Plans() {
+inline std::vector<common::ScanPlan> Plans() {
   return {{1, 1 << 17}, {3, 23}, {4, 37}, {7, 300}, {5, 4096}, {16, 64}};
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,18 +22,21 @@ struct AllLines {
   }
 };
 
-std::vector<std::string> LineByLine(const std::string& path, const std::string& stamp) {
+std::vector<std::string> LineByLine(const std::string& path, const std::string& stamp,
+                                    UnfinishedLine unfinished) {
   platform::TextReader log = platform::TextReader::OpenOrThrow(path);
-  ResumeScan scan(log, stamp);
+  ResumeScan scan(log, stamp, unfinished);
   std::vector<std::string> lines;
   std::string line;
   while (scan.Next(line)) lines.push_back(line);
   return lines;
 }
 
-std::vector<std::string> InParts(const std::string& path, const std::string& stamp, PartPlan plan) {
-  platform::BlockFile log;
-  EXPECT_TRUE(log.Open(path));
+std::vector<std::string> InParts(const std::string& path, const std::string& stamp,
+                                 const ScanPlan& plan) {
+  platform::TextReader reader = platform::TextReader::OpenOrThrow(path);
+  const platform::BlockFile log(reader);
+  EXPECT_TRUE(log.IsOpen());
   return CountInParts(log, stamp, AllLines{}, plan).lines;
 }
 
@@ -76,12 +80,67 @@ TEST(CountInPartsTest, HandsOutTheLinesThatTheLineByLineScanHandsOut) {
   for (size_t t = 0; t < texts.size(); ++t) {
     testkit::WriteFile(dir / "msys.log", texts[t]);
     for (const std::string& stamp : stamps) {
-      const std::vector<std::string> expected = LineByLine(path, stamp);
-      for (const PartPlan& plan : hostile_log::Plans()) {
-        SCOPED_TRACE("text " + std::to_string(t) + ", stamp \"" + stamp + "\", " +
-                     std::to_string(plan.parts) + " parts, blocks of " +
-                     std::to_string(plan.block_size));
-        EXPECT_EQ(InParts(path, stamp, plan), expected);
+      for (UnfinishedLine last_line : {UnfinishedLine::kLeftForNextRun, UnfinishedLine::kCounted}) {
+        const std::vector<std::string> expected = LineByLine(path, stamp, last_line);
+        for (ScanPlan plan : hostile_log::Plans()) {
+          plan.unfinished = last_line;
+          SCOPED_TRACE("text " + std::to_string(t) + ", stamp \"" + stamp + "\", " +
+                       std::to_string(plan.parts) + " parts, blocks of " +
+                       std::to_string(plan.block_size) +
+                       (last_line == UnfinishedLine::kCounted ? ", unfinished line counted" : ""));
+          EXPECT_EQ(InParts(path, stamp, plan), expected);
+        }
+      }
+    }
+  }
+}
+
+// A listing that keeps the lines it is handed, and stops after `most` of them.
+struct KeptLines {
+  size_t most = static_cast<size_t>(-1);
+  std::vector<std::string> lines;
+  bool Line(std::string_view line) {
+    lines.emplace_back(line);
+    return lines.size() < most;
+  }
+};
+
+TEST(ListInPartsTest, ListsTheMatchingLinesInTheOrderOfTheLineByLineScan) {
+  const std::string mixed = hostile_log::MixedLog(400, 9);
+  const std::string unfinished = "Tue Jun 13 23:59:00 1991 MSGFWD QX9AB 1 T";
+  const std::vector<std::string> texts = {"", mixed, mixed + unfinished,
+                                          mixed.substr(0, mixed.size() / 2) + "\x1a" + mixed,
+                                          std::string(3000, 'z') + "\r\n" + mixed};
+  // Lines of one kind, lines that only a few parts hold, and none at all.
+  const std::vector<std::string> wanted = {"MSGFWD", "QX9AB", "no such text"};
+  testkit::ScratchDir dir;
+  const std::string path = (dir / "msys.log").string();
+  for (size_t t = 0; t < texts.size(); ++t) {
+    testkit::WriteFile(dir / "msys.log", texts[t]);
+    platform::TextReader reader = platform::TextReader::OpenOrThrow(path);
+    const platform::BlockFile log(reader);
+    for (const std::string& text : wanted) {
+      auto matches = [&](std::string_view line) {
+        return line.find(text) != std::string_view::npos;
+      };
+      std::vector<std::string> expected;
+      for (const std::string& line : LineByLine(path, "0", UnfinishedLine::kCounted)) {
+        if (matches(line))
+          expected.push_back(line);
+      }
+      for (ScanPlan plan : hostile_log::Plans()) {
+        plan.unfinished = UnfinishedLine::kCounted;
+        SCOPED_TRACE("text " + std::to_string(t) + ", \"" + text + "\", " +
+                     std::to_string(plan.parts) + " parts");
+        KeptLines all;
+        ListInParts(log, matches, all, plan);
+        EXPECT_EQ(all.lines, expected);
+        // A listing that stops is handed no further line.
+        KeptLines three{3, {}};
+        ListInParts(log, matches, three, plan);
+        EXPECT_EQ(three.lines,
+                  std::vector<std::string>(
+                      expected.begin(), expected.begin() + std::min<size_t>(3, expected.size())));
       }
     }
   }
@@ -91,8 +150,9 @@ TEST(CutAtLineEndsTest, CutsJustAfterLineFeedsAndCoversTheFile) {
   testkit::ScratchDir dir;
   const std::string text = hostile_log::MixedLog(400, 3);
   testkit::WriteFile(dir / "msys.log", text);
-  platform::BlockFile log;
-  ASSERT_TRUE(log.Open((dir / "msys.log").string()));
+  platform::TextReader reader = platform::TextReader::OpenOrThrow((dir / "msys.log").string());
+  const platform::BlockFile log(reader);
+  ASSERT_TRUE(log.IsOpen());
   for (size_t count : {1, 2, 5, 9, 64}) {
     const std::vector<LogPart> parts = CutAtLineEnds(log, count);
     ASSERT_FALSE(parts.empty());

@@ -2,6 +2,7 @@
 // the console messages and exit codes, and the reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -454,6 +455,30 @@ TEST_F(ConhistTest, EmptyHistoryLeftByAnInterruptedRunIsNew) {
   ASSERT_EQ(history.size(), 5u);
   EXPECT_EQ(history[1], "2");
   EXPECT_EQ(history[4], kEndRecordAsCreated);
+}
+
+TEST_F(ConhistTest, FailingWriteLeavesTheOldHistoryAndReport) {
+  WriteLog({Connect("Sat", 1, 12, 0, "QX9AB")});
+  Report();
+  const std::string history = HistoryText();
+  const std::string report = testkit::ReadFile(dir_ / "report.txt");
+  WriteLog({Connect("Sat", 1, 12, 0, "QX9AB"), Connect("Sat", 1, 13, 0, "QX8CD")});
+  // Files may not grow past 512 bytes: neither the new report nor the new history can be
+  // written.
+  testkit::RunResult result = testkit::Run(
+      testkit::RunSpec{.program = "/bin/sh",
+                       .args = {"-c", "ulimit -f 1 && trap '' XFSZ && exec \"$0\" report.txt",
+                                testkit::ProgramPath("conhist").string()},
+                       .cwd = dir_.path(),
+                       .env = {{"DOS_ROOT", dir_.path().string()}}});
+  EXPECT_EQ(result.exit_code, 101) << result.err;
+  EXPECT_EQ(HistoryText(), history);
+  EXPECT_EQ(testkit::ReadFile(dir_ / "report.txt"), report);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"mconhist.qvx", "msys.log", "report.txt"}));
 }
 
 }  // namespace

@@ -11,14 +11,15 @@
 namespace conhist {
 namespace {
 
-// Connects of `stations` stations, QA000 upwards, each `times` times over the log.
+// Connects of `stations` stations, QAAAA upwards, each `times` times over the log.
 std::string ManyStations(int stations, int times) {
   std::string log;
   for (int t = 0; t < times; ++t) {
     for (int s = 0; s < stations; ++s) {
-      std::string call = std::to_string(1000 + s).substr(1);
+      std::string call = "Q";
+      for (int n = s, i = 0; i < 4; ++i, n /= 26) call += static_cast<char>('A' + n % 26);
       log += "Sun Jun " + std::to_string(10 + t % 20) + " 1" + std::to_string(s % 10) +
-             ":00:00 1991 BBS QA" + call + "-" + std::to_string(t) + "\r\n";
+             ":00:00 1991 BBS " + call + "-" + std::to_string(t) + "\r\n";
     }
   }
   return log;
@@ -56,9 +57,14 @@ TEST(CountInPartsTest, GivesTheHistoryAndTurnedAwayStationsOfTheLineByLineCount)
   const std::string mixed = start + hostile_log::MixedLog(800, 5);
   const std::string unfinished = "Sun Jun 30 23:59:30 1991 BBS QM2XY";
   // A table with room, one nearly full (new stations turned away, more than the named
-  // list holds) and a full one.
-  const std::vector<std::string> texts = {mixed, mixed + unfinished, mixed + ManyStations(150, 3),
-                                          ManyStations(300, 2) + mixed};
+  // list holds) and a full one; new stations met again in later parts, and more of them
+  // than a part tells apart.
+  const std::vector<std::string> texts = {mixed,
+                                          mixed + unfinished,
+                                          mixed + ManyStations(150, 3),
+                                          ManyStations(300, 2) + mixed,
+                                          ManyStations(600, 1),
+                                          ManyStations(20000, 2)};
   const std::vector<int> tables = {0, 90, 99};
   testkit::ScratchDir dir;
   const std::string path = (dir / "msys.log").string();
@@ -71,42 +77,35 @@ TEST(CountInPartsTest, GivesTheHistoryAndTurnedAwayStationsOfTheLineByLineCount)
         earlier.stored_stamp = stamp;
         ConnectHistory expected = earlier;
         platform::TextReader reader = platform::TextReader::OpenOrThrow(path);
-        const TurnedAway expected_away = CountNewConnects(reader, expected);
-        for (const common::PartPlan& plan : hostile_log::Plans()) {
+        const TurnedAway expected_away = CountConnectsIntoTable(reader, expected);
+        const std::vector<common::ScanPlan> plans =
+            text.size() > 1000000 ? std::vector<common::ScanPlan>{{7, 1 << 17}}
+                                  : hostile_log::Plans();
+        for (const common::ScanPlan& plan : plans) {
           SCOPED_TRACE("stamp \"" + stamp + "\", " + std::to_string(stations) + " stations, " +
                        std::to_string(plan.parts) + " parts");
           ConnectHistory history = earlier;
-          platform::BlockFile blocks;
-          ASSERT_TRUE(blocks.Open(path));
-          std::optional<TurnedAway> away = CountNewConnectsInParts(blocks, history, plan);
-          ASSERT_TRUE(away);
+          const TurnedAway away = CountNewConnects(reader, history, plan);
           ExpectSameHistory(history, expected);
-          EXPECT_EQ(TurnedAwayLines(*away), TurnedAwayLines(expected_away));
+          EXPECT_EQ(TurnedAwayLines(away), TurnedAwayLines(expected_away));
         }
       }
     }
   }
 }
 
-TEST(CountInPartsTest, LeavesToTheLineByLineCountWhatPartsCannotCountExactly) {
+TEST(CountInPartsTest, ATableOutOfOrderIsCountedStraightIntoIt) {
   testkit::ScratchDir dir;
-  testkit::WriteFile(dir / "msys.log", hostile_log::MixedLog(200, 2));
-  platform::BlockFile blocks;
-  ASSERT_TRUE(blocks.Open((dir / "msys.log").string()));
+  testkit::WriteFile(dir / "msys.log", hostile_log::MixedLog(200, 2) + ManyStations(120, 2));
+  platform::TextReader reader = platform::TextReader::OpenOrThrow((dir / "msys.log").string());
   // A damaged history whose stations stand out of order.
   ConnectHistory history = WithStations(5);
   std::swap(history.table.records[1], history.table.records[2]);
-  const ConnectHistory before = history;
-  EXPECT_FALSE(CountNewConnectsInParts(blocks, history));
-  ExpectSameHistory(history, before);
-
-  // More stations than a part keeps apart.
-  testkit::WriteFile(dir / "many.log", ManyStations(600, 1));
-  platform::BlockFile many;
-  ASSERT_TRUE(many.Open((dir / "many.log").string()));
-  history = ConnectHistory{};
-  EXPECT_FALSE(CountNewConnectsInParts(many, history));
-  ExpectSameHistory(history, ConnectHistory{});
+  ConnectHistory expected = history;
+  const TurnedAway expected_away = CountConnectsIntoTable(reader, expected);
+  const TurnedAway away = CountNewConnects(reader, history);
+  ExpectSameHistory(history, expected);
+  EXPECT_EQ(TurnedAwayLines(away), TurnedAwayLines(expected_away));
 }
 
 }  // namespace

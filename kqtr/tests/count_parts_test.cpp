@@ -38,13 +38,11 @@ TEST(CountInPartsTest, GivesTheGridsAndStampOfTheLineByLineCount) {
       earlier.stamp = stamp;
       ForwardingHistory expected = earlier;
       platform::TextReader reader = platform::TextReader::OpenOrThrow(path);
-      CountForwardingLines(reader, expected);
-      for (const common::PartPlan& plan : hostile_log::Plans()) {
+      CountForwardingLines(reader, expected, {.line_by_line = true});
+      for (const common::ScanPlan& plan : hostile_log::Plans()) {
         SCOPED_TRACE("stamp \"" + stamp + "\", " + std::to_string(plan.parts) + " parts");
         ForwardingHistory history = earlier;
-        platform::BlockFile blocks;
-        ASSERT_TRUE(blocks.Open(path));
-        CountForwardingLinesInParts(blocks, history, plan);
+        CountForwardingLines(reader, history, plan);
         EXPECT_EQ(history.stamp, expected.stamp);
         EXPECT_EQ(history.traffic.cells, expected.traffic.cells);
         EXPECT_EQ(history.bulletin.cells, expected.bulletin.cells);

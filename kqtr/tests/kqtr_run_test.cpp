@@ -317,20 +317,23 @@ TEST_F(KqtrTest, DamagedHistoryEndsWithError106AndStaysUnchanged) {
   EXPECT_EQ(HistoryText(), damaged);
 }
 
-TEST_F(KqtrTest, FailingHistoryWriteLeavesTheOldHistory) {
+TEST_F(KqtrTest, FailingWriteLeavesTheOldHistoryAndReport) {
   WriteLog(kFirstLog);
   ASSERT_EQ(Kqtr().exit_code, 0);
   const std::string history = HistoryText();
+  const std::string report = ReadFile(dir_ / "report.txt");
   AppendLog({Fwd("30", 9, "T")});
-  // Files may not grow past 512 bytes: the new history cannot be written.
+  // Files may not grow past 512 bytes: neither the new report nor the new history can be
+  // written.
   RunResult result =
       testkit::Run(RunSpec{.program = "/bin/sh",
                            .args = {"-c", "ulimit -f 1 && trap '' XFSZ && exec \"$0\" report.txt",
                                     testkit::ProgramPath("kqtr").string()},
                            .cwd = dir_.path()});
   EXPECT_EQ(result.exit_code, 101) << result.err;
-  EXPECT_EQ(result.err.rfind("Runtime error 101 at write kqtrhist.qvx", 0), 0u) << result.err;
+  EXPECT_EQ(result.err.rfind("Runtime error 101 at write ", 0), 0u) << result.err;
   EXPECT_EQ(HistoryText(), history);
+  EXPECT_EQ(ReadFile(dir_ / "report.txt"), report);
   EXPECT_EQ(Names(), (std::vector<std::string>{"kqtrhist.qvx", "msys.log", "report.txt"}));
   // The lines that were not recorded are counted by the next run.
   ASSERT_EQ(Kqtr().exit_code, 0);
@@ -344,8 +347,10 @@ TEST_F(KqtrTest, OutputThatCannotBeCreatedLeavesTheHistory) {
   AppendLog({Fwd("30", 9, "T")});
   RunResult result = Kqtr({"no/such/dir/report.txt"});
   EXPECT_EQ(result.exit_code, 3);
-  EXPECT_EQ(result.err, "Runtime error 3 at create no/such/dir/report.txt (" +
-                            (dir_ / "no/such/dir/report.txt").string() + ").\n");
+  // The report is built beside its place: the error names the file tried there.
+  EXPECT_TRUE(result.err.starts_with("Runtime error 3 at create no/such/dir/report.txt (" +
+                                     (dir_ / "no/such/dir/").string()))
+      << result.err;
   EXPECT_EQ(HistoryText(), history);
 }
 

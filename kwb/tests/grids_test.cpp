@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/log_line.h"
 #include "common/tests/hostile_log.h"
 #include "log_fixture.h"
 #include "testkit/testkit.h"
@@ -90,7 +91,12 @@ TEST_F(GridCountTest, OnePassGivesWhatEachCountGives) {
   for (const Selection& selection : {everything, restricted}) {
     AllGrids all = CountAllEvents(log, selection);
     for (size_t i = 0; i < kEventGrids.size(); ++i) {
-      common::HourGrid single = CountEvent(log, selection, kEventGrids[i].keyword);
+      // Each grid by the plain rules: the keyword's event, eligible, day and hour fields.
+      common::HourGrid single;
+      for (const std::string& line : lines) {
+        if (common::IsEvent(line, kEventGrids[i].keyword) && IsEligible(selection, line))
+          single.Count(common::DayOfLine(line), common::HourOfLine(line));
+      }
       EXPECT_EQ(all[i].cells, single.cells) << kEventGrids[i].keyword;
     }
   }
@@ -104,15 +110,22 @@ TEST_F(GridCountTest, CountInPartsGivesTheGridsOfTheLineByLineCount) {
   restricted.begin_date = "Jun 05";
   restricted.end_date = "Jan 10";
   FillSelectedDays(restricted, 157, 10);
+  testkit::WriteFile(dir_ / "whole.log", log);
+  platform::TextReader whole = platform::TextReader::OpenOrThrow((dir_ / "whole.log").string());
+  // kwb counts a last line without line end as it stands, in parts as line by line.
   for (const std::string& text : {log, log + "Sun Jun 30 23:59:30 1991 BBS QM2XY"}) {
     testkit::WriteFile(dir_ / "msys.log", text);
     ASSERT_TRUE(log_.Open((dir_ / "msys.log").string()));
-    platform::BlockFile blocks;
-    ASSERT_TRUE(blocks.Open((dir_ / "msys.log").string()));
     for (const Selection& selection : {everything, restricted}) {
-      AllGrids expected = CountAllEvents(log_, selection);
-      for (const common::PartPlan& plan : hostile_log::Plans()) {
-        AllGrids grids = CountAllEventsInParts(blocks, selection, plan);
+      common::ScanPlan line_by_line = kLogAsItStands;
+      line_by_line.line_by_line = true;
+      AllGrids expected = CountAllEvents(log_, selection, line_by_line);
+      const std::int32_t unfinished = text.size() > log.size() ? 1 : 0;
+      EXPECT_EQ(expected[4].cells[30][23],
+                CountAllEvents(whole, selection, line_by_line)[4].cells[30][23] + unfinished);
+      for (common::ScanPlan plan : hostile_log::Plans()) {
+        plan.unfinished = kLogAsItStands.unfinished;
+        AllGrids grids = CountAllEvents(log_, selection, plan);
         for (size_t i = 0; i < kEventGrids.size(); ++i) {
           EXPECT_EQ(grids[i].cells, expected[i].cells) << kEventGrids[i].keyword;
         }

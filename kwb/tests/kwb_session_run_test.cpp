@@ -94,26 +94,24 @@ TEST_P(CompleteReportTest, MatchesTheGoldenReport) {
   EXPECT_EQ(testkit::ReadFile(dir_ / "kwb.dat"), golden);
 }
 
-TEST_F(KwbSessionTest, CompleteReportLeavesOutALastLineTheBbsIsStillWriting) {
-  // The log with a connect of 23:59 that has no line end yet: the report is the one of
-  // the log without it. Once the line is finished, it counts.
+TEST_F(KwbSessionTest, ALastLineWithoutLineEndCountsInEveryFunction) {
+  // A connect of 23:59 that has no line end: kwb shows the log as it stands, so the
+  // report, the screen grid, the overview and the search all count it, once.
   const std::string log =
       testkit::ReadFile(testkit::SourcePath("kwb/tests/data/sample_yearend.log"));
-  const std::string late = "Tue Dec 31 23:59:00 1991 BBS QX9AB";
+  const std::string late = "Tue Dec 31 23:59:00 1991 BBS QZ9ZZ";
   testkit::WriteFile(dir_ / "msys.log", log + late);
-  auto result = Session(Start() + "2\n7\n " + kExit);
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(testkit::ReadFile(dir_ / "kwb.dat"),
-            testkit::ReadFile(testkit::SourcePath("kwb/tests/data/complete_whole_log.dat")));
-
-  testkit::WriteFile(dir_ / "msys.log", log + late + "\r\n");
-  result = Session(Start() + "2\n7\n " + kExit);
+  auto result = Session(Start() + "2\n7\n " + "2\n5\n  " + "6\n " + "1\n5\nqz9zz\n 11\n" + kExit);
   EXPECT_EQ(result.exit_code, 0);
   const std::string report = testkit::ReadFile(dir_ / "kwb.dat");
   const std::string golden =
       testkit::ReadFile(testkit::SourcePath("kwb/tests/data/complete_whole_log.dat"));
-  EXPECT_EQ(Between(report, "Grand Total BBS... ", "\r\n"),
-            std::to_string(std::stoi(Between(golden, "Grand Total BBS... ", "\r\n")) + 1));
+  const int connects = std::stoi(Between(golden, "Grand Total BBS... ", "\r\n")) + 1;
+  EXPECT_EQ(Between(report, "Grand Total BBS... ", "\r\n"), std::to_string(connects));
+  EXPECT_EQ(Between(result.out, "Grand Total BBS... ", "\n"), std::to_string(connects));
+  EXPECT_EQ(Between(result.out, "Number of Connects ", "\n"), std::to_string(connects));
+  EXPECT_EQ(Between(result.out, "What CALLSIGN are you looking for?\n", " Press Space"),
+            late + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
