@@ -4,8 +4,7 @@
 #include <cstring>
 
 #include "common/log_line.h"
-#include "common/log_parts.h"
-#include "platform/log_blocks.h"
+#include "common/log_scan.h"
 #include "platform/run_time_error.h"
 #include "platform/text_file.h"
 
@@ -195,17 +194,10 @@ LogCalendar CalendarCounts::Calendar(std::string name) const {
 
 LogCalendar ReadLogCalendar(const std::string& name) {
   try {
-    platform::BlockFile blocks;
-    if (blocks.Open(name))
-      return common::CountInParts(blocks, common::kNoStamp, CalendarCounts{}).Calendar(name);
     platform::TextReader in;
     if (!in.Open(name))
       throw BadInput{name, std::string("cannot be opened: ") + std::strerror(in.error())};
-    CalendarCounts counts;
-    common::ResumeScan scan(in, common::kNoStamp);
-    std::string_view line;
-    while (scan.Next(line)) counts.Line(line);
-    return counts.Calendar(name);
+    return common::ScanLog(in, common::kNoStamp, CalendarCounts{}).Calendar(name);
   } catch (const platform::RunTimeError& error) {
     throw BadInput{name, "cannot be read (" + platform::RunTimeErrorReport(error) + ")"};
   }
