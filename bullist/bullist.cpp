@@ -9,8 +9,9 @@
 #include "common/sign_off.h"
 #include "common/subdir_walk.h"
 #include "platform/console.h"
+#include "platform/open_directory.h"
 #include "platform/station_lock.h"
-#include "platform/text_file.h"
+#include "platform/text_reader.h"
 
 namespace bullist {
 namespace {

@@ -6,7 +6,7 @@
 #include "check/last_run.h"
 #include "check/reasons.h"
 #include "platform/dos_path.h"
-#include "platform/text_file.h"
+#include "platform/text_reader.h"
 
 namespace check {
 namespace {

@@ -13,7 +13,7 @@
 #include "common/log_line.h"
 #include "platform/dos_path.h"
 #include "platform/file_names.h"
-#include "platform/text_file.h"
+#include "platform/text_reader.h"
 
 namespace check {
 namespace {

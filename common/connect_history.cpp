@@ -4,7 +4,9 @@
 #include <string_view>
 
 #include "common/log_line.h"
+#include "platform/file_writer.h"
 #include "platform/run_time_error.h"
+#include "platform/text_reader.h"
 #include "platform/whole_number.h"
 
 namespace common {

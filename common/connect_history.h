@@ -10,7 +10,8 @@
 #include <string>
 
 #include "common/hour_grid.h"
-#include "platform/text_file.h"
+#include "platform/file_writer.h"
+#include "platform/text_reader.h"
 
 namespace common {
 

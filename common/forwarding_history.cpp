@@ -1,5 +1,8 @@
 #include "common/forwarding_history.h"
 
+#include "platform/file_writer.h"
+#include "platform/text_reader.h"
+
 namespace common {
 namespace {
 

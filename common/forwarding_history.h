@@ -8,7 +8,8 @@
 
 #include "common/hour_grid.h"
 #include "common/log_line.h"
-#include "platform/text_file.h"
+#include "platform/file_writer.h"
+#include "platform/text_reader.h"
 
 namespace common {
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_writer.h"
+
 namespace common {
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "common/hour_grid.h"
-#include "platform/text_file.h"
+#include "platform/file_writer.h"
 
 namespace common {
 

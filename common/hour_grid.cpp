@@ -3,6 +3,9 @@
 #include <limits>
 #include <string>
 
+#include "platform/file_writer.h"
+#include "platform/text_reader.h"
+
 namespace common {
 
 bool HourGrid::Count(int day, int hour) {

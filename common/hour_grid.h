@@ -5,7 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/text_file.h"
+#include "platform/file_writer.h"
+#include "platform/text_reader.h"
 
 namespace common {
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/log_blocks.h"
+#include "platform/text_reader.h"
 
 namespace common {
 namespace {

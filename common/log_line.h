@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_file.h"
+#include "platform/text_reader.h"
 
 namespace common {
 

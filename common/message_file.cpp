@@ -1,6 +1,8 @@
 #include "common/message_file.h"
 
+#include "platform/open_directory.h"
 #include "platform/run_time_error.h"
+#include "platform/text_reader.h"
 
 namespace common {
 

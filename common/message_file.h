@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_file.h"
+#include "platform/open_directory.h"
+#include "platform/text_reader.h"
 
 namespace common {
 

@@ -10,6 +10,7 @@
 #include "platform/dir_search.h"
 #include "platform/dos_path.h"
 #include "platform/held_dir.h"
+#include "platform/open_directory.h"
 #include "platform/run_time_error.h"
 
 namespace common {

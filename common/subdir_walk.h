@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/text_file.h"
+#include "platform/open_directory.h"
 
 namespace common {
 

@@ -15,7 +15,7 @@
 #include "platform/replacement_file.h"
 #include "platform/run_time_error.h"
 #include "platform/station_lock.h"
-#include "platform/text_file.h"
+#include "platform/text_reader.h"
 
 namespace conhist {
 namespace {

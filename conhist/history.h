@@ -7,7 +7,8 @@
 
 #include "common/connect_history.h"
 #include "conhist/station_table.h"
-#include "platform/text_file.h"
+#include "platform/file_writer.h"
+#include "platform/text_reader.h"
 
 namespace conhist {
 

@@ -1,6 +1,7 @@
 #include "conhist/reports.h"
 
 #include "common/grid_report.h"
+#include "platform/file_writer.h"
 
 namespace conhist {
 namespace {

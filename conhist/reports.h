@@ -8,7 +8,7 @@
 #include <string>
 
 #include "conhist/history.h"
-#include "platform/text_file.h"
+#include "platform/file_writer.h"
 
 namespace conhist {
 

@@ -13,6 +13,7 @@
 #include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "platform/file_names.h"
+#include "platform/file_writer.h"
 #include "platform/process.h"
 #include "platform/replacement_file.h"
 #include "platform/run_time_error.h"

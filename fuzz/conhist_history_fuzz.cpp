@@ -13,8 +13,9 @@
 #include "conhist/history.h"
 #include "conhist/reports.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/file_writer.h"
 #include "platform/run_time_error.h"
-#include "platform/text_file.h"
+#include "platform/text_reader.h"
 
 namespace {
 

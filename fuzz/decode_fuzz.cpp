@@ -13,6 +13,7 @@
 
 #include "fuzz/codec_harness.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/text_reader.h"
 #include "z3k/line_buffer.h"
 #include "z3k/operations.h"
 

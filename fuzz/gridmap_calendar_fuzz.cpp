@@ -15,7 +15,7 @@
 #include "gridmap/page.h"
 #include "platform/cp437.h"
 #include "platform/log_blocks.h"
-#include "platform/text_file.h"
+#include "platform/text_reader.h"
 
 namespace {
 

@@ -14,8 +14,9 @@
 
 #include "fuzz/fuzz_support.h"
 #include "kqtr/kqtr.h"
+#include "platform/file_writer.h"
 #include "platform/run_time_error.h"
-#include "platform/text_file.h"
+#include "platform/text_reader.h"
 
 namespace {
 

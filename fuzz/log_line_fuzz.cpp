@@ -23,7 +23,7 @@
 #include "kqtr/kqtr.h"
 #include "kwb/grids.h"
 #include "platform/run_time_error.h"
-#include "platform/text_file.h"
+#include "platform/text_reader.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "common/message_header.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/run_time_error.h"
-#include "platform/text_file.h"
+#include "platform/text_reader.h"
 #include "q7files/match.h"
 #include "q7files/selection.h"
 #include "q7files/stored_message.h"

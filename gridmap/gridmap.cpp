@@ -14,7 +14,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
-#include "platform/text_file.h"
+#include "platform/replacement_file.h"
 
 namespace gridmap {
 namespace {

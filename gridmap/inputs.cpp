@@ -7,8 +7,9 @@
 #include "common/connect_history.h"
 #include "common/forwarding_history.h"
 #include "gridmap/kwb_report.h"
+#include "platform/file_names.h"
 #include "platform/run_time_error.h"
-#include "platform/text_file.h"
+#include "platform/text_reader.h"
 
 namespace gridmap {
 namespace {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/log_line.h"
+#include "platform/text_reader.h"
 
 namespace gridmap {
 namespace {

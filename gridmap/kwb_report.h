@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gridmap/station_map.h"
-#include "platform/text_file.h"
+#include "platform/text_reader.h"
 
 namespace gridmap {
 

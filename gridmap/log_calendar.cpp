@@ -6,7 +6,7 @@
 #include "common/log_line.h"
 #include "common/log_scan.h"
 #include "platform/run_time_error.h"
-#include "platform/text_file.h"
+#include "platform/text_reader.h"
 
 namespace gridmap {
 namespace {

@@ -4,7 +4,9 @@
 #include "common/log_scan.h"
 #include "kwb/text_format.h"
 #include "platform/console.h"
+#include "platform/replacement_file.h"
 #include "platform/station_lock.h"
+#include "platform/text_reader.h"
 
 namespace kwb {
 namespace {

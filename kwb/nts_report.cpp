@@ -4,6 +4,7 @@
 #include "common/log_scan.h"
 #include "kwb/text_format.h"
 #include "platform/console.h"
+#include "platform/text_reader.h"
 
 namespace kwb {
 namespace {

@@ -9,7 +9,7 @@
 #include "kwb/console_io.h"
 #include "kwb/log_scan.h"
 #include "kwb/selection.h"
-#include "platform/text_file.h"
+#include "platform/text_reader.h"
 
 namespace kwb {
 

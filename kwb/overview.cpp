@@ -6,6 +6,7 @@
 #include "kwb/selection.h"
 #include "kwb/text_format.h"
 #include "platform/console.h"
+#include "platform/text_reader.h"
 
 namespace kwb {
 namespace {

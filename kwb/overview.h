@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kwb/console_io.h"
-#include "platform/text_file.h"
+#include "platform/text_reader.h"
 
 namespace kwb {
 

@@ -12,6 +12,7 @@
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/file_names.h"
+#include "platform/file_writer.h"
 
 namespace kwb {
 namespace {

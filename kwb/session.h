@@ -6,8 +6,9 @@
 
 #include "kwb/console_io.h"
 #include "kwb/selection.h"
+#include "platform/file_writer.h"
 #include "platform/station_lock.h"
-#include "platform/text_file.h"
+#include "platform/text_reader.h"
 
 namespace kwb {
 

@@ -4,8 +4,10 @@
 
 #include "platform/console.h"
 #include "platform/file_names.h"
+#include "platform/file_writer.h"
+#include "platform/replacement_file.h"
 #include "platform/station_lock.h"
-#include "platform/text_file.h"
+#include "platform/text_reader.h"
 
 namespace msgsplit {
 namespace {

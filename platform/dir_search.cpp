@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "platform/dos_path.h"
-#include "platform/text_file.h"
+#include "platform/open_directory.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text_file.h"
+#include "platform/file_writer.h"
+#include "platform/open_directory.h"
 
 namespace platform {
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_file.h"
 #include "q7files/selection.h"
 #include "q7files/stored_message.h"
 

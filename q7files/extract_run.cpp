@@ -13,7 +13,6 @@
 #include "platform/processors.h"
 #include "platform/run_time_error.h"
 #include "platform/station_lock.h"
-#include "platform/text_file.h"
 #include "q7files/copy.h"
 #include "q7files/match.h"
 #include "q7files/message_readers.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/message_file.h"
+#include "platform/open_directory.h"
 #include "platform/run_time_error.h"
 
 namespace q7files {

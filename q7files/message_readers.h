@@ -17,7 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/text_file.h"
+#include "platform/open_directory.h"
+#include "platform/text_reader.h"
 #include "q7files/match.h"
 #include "q7files/selection.h"
 #include "q7files/stored_message.h"

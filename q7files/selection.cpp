@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "platform/run_time_error.h"
-#include "platform/text_file.h"
+#include "platform/text_reader.h"
 #include "q7files/match.h"
 
 namespace q7files {

@@ -1,6 +1,7 @@
 #include "q7files/stored_message.h"
 
 #include "common/message_file.h"
+#include "platform/text_reader.h"
 
 namespace q7files {
 

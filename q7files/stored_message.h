@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/message_header.h"
-#include "platform/text_file.h"
+#include "platform/text_reader.h"
 
 namespace q7files {
 

@@ -14,9 +14,10 @@
 #include "platform/dir_search.h"
 #include "platform/dos_path.h"
 #include "platform/held_dir.h"
+#include "platform/open_directory.h"
 #include "platform/run_time_error.h"
 #include "platform/station_lock.h"
-#include "platform/text_file.h"
+#include "platform/text_reader.h"
 #include "q7ftool/message_age.h"
 #include "q7ftool/section.h"
 

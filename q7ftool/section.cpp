@@ -1,8 +1,12 @@
 #include "q7ftool/section.h"
 
 #include "platform/dir_search.h"
+#include "platform/file_names.h"
+#include "platform/file_writer.h"
 #include "platform/held_dir.h"
-#include "platform/text_file.h"
+#include "platform/open_directory.h"
+#include "platform/replacement_file.h"
+#include "platform/text_reader.h"
 
 namespace q7ftool {
 namespace {

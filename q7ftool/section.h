@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_file.h"
+#include "platform/open_directory.h"
 
 namespace q7ftool {
 

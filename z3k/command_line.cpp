@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/dos_path.h"
-#include "platform/text_file.h"
+#include "platform/file_names.h"
 #include "z3k/command_line_ui.h"
 #include "z3k/names.h"
 #include "z3k/numbers.h"

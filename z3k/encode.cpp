@@ -8,9 +8,9 @@
 
 #include <string>
 
+#include "platform/byte_reader.h"
 #include "platform/clock.h"
 #include "platform/station_lock.h"
-#include "platform/text_file.h"
 #include "z3k/block_pipeline.h"
 #include "z3k/body_encoder.h"
 #include "z3k/line_fields.h"

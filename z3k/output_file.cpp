@@ -1,6 +1,9 @@
 #include "z3k/output_file.h"
 
 #include "platform/dir_search.h"
+#include "platform/file_names.h"
+#include "platform/file_writer.h"
+#include "platform/replacement_file.h"
 #include "z3k/names.h"
 
 namespace z3k {

@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_writer.h"
+#include "platform/replacement_file.h"
 #include "platform/station_lock.h"
-#include "platform/text_file.h"
 #include "z3k/run_state.h"
 #include "z3k/ui.h"
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_reader.h"
 #include "platform/clock.h"
 #include "platform/dos_path.h"
 #include "platform/station_lock.h"

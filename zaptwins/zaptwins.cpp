@@ -7,10 +7,12 @@
 
 #include "platform/console.h"
 #include "platform/dos_path.h"
+#include "platform/file_writer.h"
 #include "platform/keyboard.h"
+#include "platform/replacement_file.h"
 #include "platform/run_time_error.h"
 #include "platform/station_lock.h"
-#include "platform/text_file.h"
+#include "platform/text_reader.h"
 
 namespace zaptwins {
 namespace {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_writer.h"
 #include "testkit/testkit.h"
 
 namespace common {

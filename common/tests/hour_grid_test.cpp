@@ -5,7 +5,9 @@
 #include <limits>
 #include <string>
 
+#include "platform/file_writer.h"
 #include "platform/run_time_error.h"
+#include "platform/text_reader.h"
 #include "testkit/testkit.h"
 
 namespace common {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text_reader.h"
 #include "testkit/testkit.h"
 
 namespace common {

@@ -8,6 +8,7 @@
 
 #include "common/log_line.h"
 #include "common/tests/hostile_log.h"
+#include "platform/text_reader.h"
 #include "testkit/testkit.h"
 
 namespace common {

@@ -8,6 +8,7 @@
 #include "common/message_file.h"
 #include "platform/open_directory.h"
 #include "platform/run_time_error.h"
+#include "platform/text_reader.h"
 #include "testkit/testkit.h"
 
 namespace common {

@@ -6,6 +6,7 @@
 
 #include "common/tests/hostile_log.h"
 #include "conhist/connects.h"
+#include "platform/text_reader.h"
 #include "testkit/testkit.h"
 
 namespace conhist {

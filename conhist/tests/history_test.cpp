@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_writer.h"
 #include "platform/run_time_error.h"
+#include "platform/text_reader.h"
 #include "testkit/testkit.h"
 
 namespace conhist {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_writer.h"
 #include "testkit/testkit.h"
 
 namespace conhist {

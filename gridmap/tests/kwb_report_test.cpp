@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kwb/grids.h"
+#include "platform/text_reader.h"
 #include "testkit/testkit.h"
 
 namespace gridmap {

@@ -7,6 +7,7 @@
 
 #include "common/tests/hostile_log.h"
 #include "kqtr/kqtr.h"
+#include "platform/text_reader.h"
 #include "testkit/testkit.h"
 
 namespace kqtr {

@@ -5,6 +5,7 @@
 #include "common/log_line.h"
 #include "common/tests/hostile_log.h"
 #include "log_fixture.h"
+#include "platform/text_reader.h"
 #include "testkit/testkit.h"
 
 namespace kwb {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/file_writer.h"
 #include "platform/run_time_error.h"
 #include "testkit/testkit.h"
 

@@ -1,5 +1,3 @@
-#include "platform/text_file.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -9,7 +7,12 @@
 #include <cstdio>
 #include <thread>
 
+#include "platform/file_names.h"
+#include "platform/file_writer.h"
+#include "platform/open_directory.h"
+#include "platform/replacement_file.h"
 #include "platform/run_time_error.h"
+#include "platform/text_reader.h"
 #include "testkit/testkit.h"
 
 namespace fs = std::filesystem;

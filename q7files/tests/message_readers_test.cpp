@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/open_directory.h"
 #include "platform/run_time_error.h"
 #include "testkit/testkit.h"
 

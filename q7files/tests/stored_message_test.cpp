@@ -8,6 +8,7 @@
 
 #include "common/message_file.h"
 #include "platform/open_directory.h"
+#include "platform/text_reader.h"
 #include "testkit/testkit.h"
 
 namespace q7files {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/file_writer.h"
 #include "platform/run_time_error.h"
-#include "platform/text_file.h"
 #include "tools/samplelog/sample_log.h"
 
 namespace {

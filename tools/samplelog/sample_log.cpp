@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_writer.h"
 #include "tools/splitmix64.h"
 
 namespace samplelog {

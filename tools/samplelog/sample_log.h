@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_file.h"
+#include "platform/file_writer.h"
 
 namespace samplelog {
 

@@ -11,8 +11,8 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/dir_search.h"
+#include "platform/file_writer.h"
 #include "platform/run_time_error.h"
-#include "platform/text_file.h"
 #include "tools/splitmix64.h"
 
 namespace fs = std::filesystem;

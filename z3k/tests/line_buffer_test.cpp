@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text_reader.h"
 #include "testkit/testkit.h"
 
 namespace {
