@@ -10,7 +10,6 @@
 
 #include "platform/dos_path.h"
 #include "platform/file_writer.h"
-#include "platform/full_io.h"
 #include "platform/host_open.h"
 #include "platform/run_time_error.h"
 #include "platform/whole_number.h"
@@ -277,21 +276,6 @@ void TextReader::Rewind() {
   held_ctrl_z_ = 0;
   ctrl_z_ = false;
   last_line_ended_ = true;
-}
-
-size_t TextReader::ReadRest(char* data, size_t size) {
-  if (start_ < end_) {
-    size_t take = std::min(size, end_ - start_);
-    std::memcpy(data, buffer_.get() + start_, take);
-    start_ += take;
-    return take;
-  }
-  if (ended_ || fd_ < 0)
-    return 0;
-  const size_t done = ReadFully(fd_, data, size, name_);
-  if (done < size)
-    ended_ = true;
-  return done;
 }
 
 }  // namespace platform

@@ -94,11 +94,6 @@ class TextReader {
   std::int32_t ReadNumber();
   // Starts reading again from the first line.
   void Rewind();
-  // Reads up to `size` bytes after the lines read so far, as they stand, for a reader
-  // that cuts lines itself and looks for the Ctrl-Z itself: the bytes left in the buffer
-  // (which end before a Ctrl-Z that it held), then the file's own; 0 at the end. Lines
-  // are not read again after this, and a reader that keeps Ctrl-Zs inside does not call it.
-  size_t ReadRest(char* data, size_t size);
 
   // For a file that a program consumes or rewrites: a Ctrl-Z ends the text only when
   // nothing but Ctrl-Zs follow it (the DOS end mark); one before that is a character of

@@ -10,9 +10,4 @@ bool LineBuffer::Open(std::string_view dos_path) {
   return true;
 }
 
-bool LineBuffer::Rewind() {
-  const std::string path = text_.name();
-  return Open(path);
-}
-
 }  // namespace z3k

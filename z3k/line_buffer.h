@@ -21,8 +21,6 @@ class LineBuffer {
   // Opens the file; false when it cannot be opened.
   bool Open(std::string_view dos_path);
   void Close() { text_.Close(); }
-  // Starts again from the first line (the file is opened anew).
-  bool Rewind();
   // The file's length in bytes when it was opened.
   std::uint64_t size() const { return size_; }
 
@@ -35,10 +33,6 @@ class LineBuffer {
   std::string_view line() const { return line_; }
   // True when nothing but a Ctrl-Z is left to read.
   bool AtEnd() { return text_.AtEnd(); }
-  // Reads the bytes after the lines read so far, as they stand, for a reader that cuts
-  // lines itself (and looks for the Ctrl-Z itself); 0 at the end. ReadLine is not called
-  // again after this.
-  size_t ReadRest(char* data, size_t size) { return text_.ReadRest(data, size); }
 
  private:
   platform::TextReader text_;

@@ -120,13 +120,13 @@ std::int64_t CountLineFeeds(const char* data, size_t size) {
 // every line feed before the first Ctrl-Z ends one, and anything after the last of them
 // is one more. Counted in blocks rather than read line by line: the text is read twice,
 // and this first time only its line feeds count.
-std::int64_t CountLines(LineBuffer& text) {
+std::int64_t CountLines(platform::ByteReader& text) {
   constexpr size_t kBlock = 128 * 1024;
   constexpr char kCtrlZ = 0x1a;
   std::unique_ptr<char[]> block(new char[kBlock]);
   std::int64_t lines = 0;
   bool open_line = false;  // characters after the last line feed
-  while (size_t got = text.ReadRest(block.get(), kBlock)) {
+  while (size_t got = text.Read(block.get(), kBlock)) {
     const void* ctrl_z = std::memchr(block.get(), kCtrlZ, got);
     size_t text_size =
         ctrl_z ? static_cast<size_t>(static_cast<const char*>(ctrl_z) - block.get()) : got;
@@ -140,12 +140,15 @@ std::int64_t CountLines(LineBuffer& text) {
   return lines + (open_line ? 1 : 0);
 }
 
-// Counts the lines of the text, starts it again from the first, and works out how many
-// pieces of `size` kilobytes it makes.
-Result PlanPieces(SplitJob& job, std::int64_t size, const Result& not_found) {
-  const std::int64_t lines = CountLines(job.text);
-  if (!job.text.Rewind())
+// Counts the lines of the text (read as bytes, apart from the reader that copies its
+// lines) and works out how many pieces of `size` kilobytes it makes.
+Result PlanPieces(SplitJob& job, const std::string& input_file, std::int64_t size,
+                  const Result& not_found) {
+  platform::ByteReader bytes;
+  if (!bytes.Open(input_file))
     return not_found;
+  const std::int64_t lines = CountLines(bytes);
+  bytes.Close();
   job.per_piece = size * kLinesPerKilobyte;
   job.total = std::max<std::int64_t>(1, (lines + job.per_piece - 1) / job.per_piece);
   if (job.total > kMaxPieces) {
@@ -222,7 +225,7 @@ Result SplitFile(RunState& state, Ui& ui) {
   if (!job.text.Open(input_file))
     return not_found;
   ui.ShowMessage(MsgKind::kMsgNote, "Split : Calculating for " + state.input_name);
-  if (Result planned = PlanPieces(job, size, not_found); !planned.done())
+  if (Result planned = PlanPieces(job, input_file, size, not_found); !planned.done())
     return planned;
 
   job.base = std::string(NameBase(state.input_name));

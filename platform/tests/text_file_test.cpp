@@ -135,36 +135,17 @@ TEST(TextReader, KeepsEveryByteForARewrite) {
 
 // A list that is missing is created with its first content; one that cannot be opened, or
 // a link that leads nowhere, is never created anew.
-// After some lines, the rest of the file is handed out as it stands: first what the
-// buffer holds (ending before a Ctrl-Z in it), then the file's own bytes past the buffer,
-// Ctrl-Zs and CRs included.
-TEST(TextReader, HandsOutTheRestAfterTheLinesReadAndTellsTheSize) {
+// The size is the file's whole length, whatever a Ctrl-Z or the block size makes of its
+// lines; a reader that is not open has none.
+TEST(TextReader, TellsTheSize) {
   const size_t block = platform::TextReader::kBlockSize;
-  const std::string tail = "b\x1a\r\nc";
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::string rest;
-  };
-  const Case cases[] = {
-      {"InTheBuffer", "head\r\nbody\rmore\n", "body\rmore\n"},
-      {"StopsAtACtrlZInTheBuffer", "head\r\nbody\x1atail", "body"},
-      {"PastTheBuffer", "head\r\n" + std::string(block, 'r') + tail,
-       std::string(block, 'r') + tail},
-      {"NothingLeft", "head\r\n", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  const std::string cases[] = {"head\r\nbody\rmore\n", "head\r\nbody\x1atail",
+                               "head\r\n" + std::string(block, 'r') + "b\x1a\r\nc", ""};
+  for (const std::string& bytes : cases) {
     testkit::ScratchDir scratch;
-    testkit::WriteFile(scratch / "f.txt", c.bytes);
+    testkit::WriteFile(scratch / "f.txt", bytes);
     auto reader = platform::TextReader::OpenOrThrow((scratch / "f.txt").string());
-    EXPECT_EQ(reader.Size(), c.bytes.size());
-    EXPECT_EQ(reader.ReadLine(), "head");
-    std::string rest;
-    char chunk[1000];
-    while (size_t got = reader.ReadRest(chunk, sizeof chunk)) rest.append(chunk, got);
-    EXPECT_EQ(rest, c.rest);
-    EXPECT_EQ(reader.ReadRest(chunk, sizeof chunk), 0u);
+    EXPECT_EQ(reader.Size(), bytes.size());
   }
   platform::TextReader closed;
   EXPECT_EQ(closed.Size(), 0u);

@@ -14,6 +14,7 @@
 #include "z3k/body_decoder.h"
 #include "z3k/body_encoder.h"
 #include "z3k/line_buffer.h"
+#include "z3k/mail_text.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ Decoded ReferenceDecode(const std::string& path) {
 }
 
 Decoded BlockDecode(const std::string& path, Threads threads) {
-  z3k::LineBuffer text;
+  z3k::MailText text;  // as decode reads the text
   EXPECT_TRUE(text.Open(path));
   text.ReadLine();  // the header
   Decoded d;

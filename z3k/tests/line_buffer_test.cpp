@@ -80,8 +80,6 @@ TEST(LineBuffer, LinesAcrossRefillsAndTheLineInHandSurvivesAtEnd) {
     ASSERT_EQ(line, expected[i]) << i;
     ASSERT_EQ(at_end, i + 1 == expected.size()) << i;
   }
-  ASSERT_TRUE(lines.Rewind());
-  EXPECT_EQ(lines.ReadLine(), expected[0]);
 }
 
 }  // namespace
