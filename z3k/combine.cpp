@@ -61,6 +61,21 @@ bool PieceTotal(std::string_view header, std::string& total_text, std::int64_t& 
   return number.ok && total >= 1;
 }
 
+// The split a piece header belongs to: all between its "[" and "]" (the text's name and
+// the day of splitting) and the total. The pieces of one split share them; a piece of
+// another split of a text of the same name (another size, another day) has lines of its
+// own under the same piece numbers.
+std::string SplitOf(std::string_view header) {
+  const size_t open = header.find('[');
+  const size_t close = header.find(']', open);
+  std::string total_text;
+  std::int64_t total = 0;
+  PieceTotal(header, total_text, total);
+  const std::string_view names =
+      close == std::string_view::npos ? header.substr(open) : header.substr(open, close - open);
+  return std::string(names) + "]" + total_text;
+}
+
 // The piece number: the word before the header's last " of "; 0 when there is none.
 std::int64_t PieceNumber(std::string_view header) {
   size_t of = header.rfind(" of ");
@@ -445,12 +460,18 @@ Result CombineFiles(CombineJob& job, MailText& piece, const PieceFiles& files,
   }
 }
 
-// The pieces found in capture files: for each number the first copy whose sum agrees
-// (or that its repair makes agree), else the first copy, to name its damage.
+// The pieces of one split found in capture files: for each number the first copy whose
+// sum agrees (or that its repair makes agree), else the first copy, to name its damage.
 struct CaptureFind {
+  std::string split;  // what its headers share, as SplitOf gives it
+  std::string name;   // of the encoded text
+  std::string total_text;
+  std::int64_t total = 0;  // 0 when the first header's total cannot be read
   std::map<std::int64_t, PieceSource> pieces;
-  bool any_header = false;
   bool hop_strips = false;
+  size_t file = 0;  // where its first header stands
+  std::uint64_t line = 0;
+  std::uint64_t headers = 0;
 };
 
 void TakeCandidate(CaptureFind& found, PieceSource source) {
@@ -459,9 +480,29 @@ void TakeCandidate(CaptureFind& found, PieceSource source) {
     at->second = std::move(source);
 }
 
-// Reads every capture file for the piece headers of the text that its first header
-// names, and checks each piece found.
-void ScanCaptures(CombineJob& job, CaptureFind& found) {
+// The split that `header`, line `line` of capture file `file`, belongs to; a new one
+// when it is the first header of its split.
+CaptureFind& SplitOfHeader(std::vector<CaptureFind>& splits, std::string_view header, size_t file,
+                           std::uint64_t line) {
+  const std::string split = SplitOf(header);
+  for (CaptureFind& found : splits) {
+    if (found.split == split)
+      return found;
+  }
+  CaptureFind& found = splits.emplace_back();
+  found.split = split;
+  found.name = PieceNameField(header);
+  if (!PieceTotal(header, found.total_text, found.total))
+    found.total = 0;
+  found.file = file;
+  found.line = line;
+  return found;
+}
+
+// Reads every capture file for piece headers, and checks each piece found; the pieces
+// of each split apart, in the order of their first header.
+std::vector<CaptureFind> ScanCaptures(const CombineJob& job) {
+  std::vector<CaptureFind> splits;
   MailText text;
   for (size_t file = 0; file < job.dos_paths.size(); ++file) {
     if (!text.Open(job.dos_paths[file], true))
@@ -473,23 +514,18 @@ void ScanCaptures(CombineJob& job, CaptureFind& found) {
       if (!StartsWith(line, kPieceHeaderStart))
         continue;
       const std::string header(line);
-      if (!found.any_header) {
-        found.any_header = true;
-        job.name = PieceNameField(header);
-        if (!PieceTotal(header, job.total_text, job.total))
-          job.total = 0;
-      } else if (PieceNameField(header) != job.name) {
-        continue;  // a piece of another text
-      }
+      CaptureFind& found = SplitOfHeader(splits, header, file, text.line_number());
+      ++found.headers;
       const std::int64_t number = PieceNumber(header);
       PieceSource source{file, ScanPiece(text, number)};
       header_in_hand = source.scan.end == PieceScan::End::kNextHeader;
       source.scan.PlanRepair(false, job.file_paths[file]);
       found.hop_strips = found.hop_strips || source.scan.proves_stripping();
-      if (number >= 1 && number <= job.total)
+      if (number >= 1 && number <= found.total)
         TakeCandidate(found, std::move(source));
     }
   }
+  return splits;
 }
 
 // Once a piece proved that the hop strips blanks, or two pieces are one blank short, a
@@ -505,7 +541,14 @@ void PlanWithStripping(CaptureFind& found, const CombineJob& job) {
   }
 }
 
-// The problems of a capture that stop the combine before anything is written: every
+void TakeSplit(CombineJob& job, const CaptureFind& found) {
+  job.name = found.name;
+  job.base = std::string(NameBase(found.name));
+  job.total_text = found.total_text;
+  job.total = found.total;
+}
+
+// The problems of a split that stop the combine before anything is written: every
 // missing piece, then the first piece that can be neither used nor repaired.
 Result CaptureProblems(const CombineJob& job, const CaptureFind& found) {
   std::vector<std::string> problems;
@@ -523,6 +566,53 @@ Result CaptureProblems(const CombineJob& job, const CaptureFind& found) {
   std::string first = problems.front();
   problems.erase(problems.begin());
   return Result::Failed(first, problems);
+}
+
+// The headers of the same name as `found` that belong to other splits (another day of
+// splitting, another total, or a header damaged there), as a line for the report.
+std::vector<std::string> OtherSplits(const CombineJob& job, const std::vector<CaptureFind>& splits,
+                                     const CaptureFind& found) {
+  std::uint64_t headers = 0;
+  const CaptureFind* first = nullptr;
+  for (const CaptureFind& other : splits) {
+    if (&other == &found || other.name != found.name)
+      continue;
+    headers += other.headers;
+    if (!first)
+      first = &other;
+  }
+  if (!first)
+    return {};
+  return {"passed over " + std::to_string(headers) + " piece " +
+          (headers == 1 ? "header" : "headers") + " of " + found.name +
+          " from another split (another day or total), the first at line " +
+          std::to_string(first->line) + " of \"" + job.file_paths[first->file] + "\""};
+}
+
+// Chooses the split to combine: the first whose pieces are all there and usable. When
+// none is, the problems of the first split with a readable total stop the combine.
+Result ChooseSplit(CombineJob& job, std::vector<CaptureFind>& splits, const CaptureFind*& chosen) {
+  const CaptureFind* reported = nullptr;
+  for (CaptureFind& found : splits) {
+    if (found.total == 0)
+      continue;
+    PlanWithStripping(found, job);
+    TakeSplit(job, found);
+    if (CaptureProblems(job, found).done()) {
+      chosen = &found;
+      return Result::Done();
+    }
+    if (!reported)
+      reported = &found;
+  }
+  if (!reported) {
+    return Result::Failed("Invalid Z3KSPLIT header in \"" + job.file_paths[splits.front().file] +
+                          "\"");
+  }
+  TakeSplit(job, *reported);
+  Result problems = CaptureProblems(job, *reported);
+  for (std::string& line : OtherSplits(job, splits, *reported)) problems.details.push_back(line);
+  return problems;
 }
 
 Result CombineCaptures(CombineJob& job, const CaptureFind& found, const RunState& state, Ui& ui,
@@ -603,16 +693,13 @@ Result CombineCaptureFiles(RunState& state, Ui& ui, const std::vector<PathParts>
     if (platform::StatEntry(job.dos_paths.back(), entry))
       size += entry.size;
   }
-  CaptureFind found;
-  ScanCaptures(job, found);
-  if (!found.any_header)
+  std::vector<CaptureFind> splits = ScanCaptures(job);
+  if (splits.empty())
     return PieceFiles{state.input_dir, std::string(NameBase(state.input_name))}.CantFind(1);
-  if (job.total == 0)
-    return Result::Failed("Invalid Z3KSPLIT header in \"" + job.file_paths.front() + "\"");
-  job.base = std::string(NameBase(job.name));
-  PlanWithStripping(found, job);
-  if (Result problems = CaptureProblems(job, found); !problems.done())
+  const CaptureFind* chosen = nullptr;
+  if (Result problems = ChooseSplit(job, splits, chosen); !problems.done())
     return problems;
+  const CaptureFind& found = *chosen;
   return WriteCombined(job, state, ui, job.file_paths.front(),
                        [&](std::uint64_t& estimate, bool write) {
                          estimate = size;

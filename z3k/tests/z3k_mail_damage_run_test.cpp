@@ -104,6 +104,16 @@ std::vector<size_t> Shuffled(size_t count) {
   return order;
 }
 
+// The lines of `piece` under the header and end line of another piece: " NNN of TTT"
+// in place of the piece's own.
+Lines AsPiece(Lines piece, const std::string& number_of_total) {
+  for (size_t at : {size_t{0}, piece.size() - 1}) {
+    std::string& line = piece[at];
+    line.replace(line.find(" of ") - 4, 11, number_of_total);
+  }
+  return piece;
+}
+
 class CaptureDamage : public ::testing::TestWithParam<CaptureCase> {};
 
 TEST_P(CaptureDamage, IsRepairedOrNamed) {
@@ -169,6 +179,33 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     0,
                     {"Combine finished"}},
+        // The capture holds, ahead of the pieces, the first piece of another text and a
+        // piece of another split of a text of the same name: another size, or another
+        // day. Their sums agree, but their lines are not those of this split.
+        CaptureCase{"PiecesOfAnotherSplitAhead",
+                    [](auto& p) {
+                      const std::string total = " of " + z3k_test::ThreeDigitsForTest(p.size());
+                      Lines other_size = AsPiece(p[2], " 002 of 009");
+                      Lines other_day = AsPiece(p[3], " 002" + total);
+                      for (size_t at : {size_t{0}, other_day.size() - 1})
+                        other_day[at].replace(other_day[at].find(" : ") + 3, 8, "01/02/27");
+                      Lines other_text = p[0];
+                      for (size_t at : {size_t{0}, other_text.size() - 1})
+                        other_text[at].replace(other_text[at].find("DATA.Z3K"), 8, "OTHER.Z3K");
+                      std::string capture = MailCapture({other_text, other_size, other_day},
+                                                        {0, 1, 2}, "\r\n", false);
+                      return capture + MailCapture(p, Shuffled(p.size()), "\r\n", false);
+                    },
+                    0,
+                    {"Combine finished"}},
+        CaptureCase{
+            "HeaderTotalDamaged",
+            [](auto& p) {
+              p[3][0] = AsPiece(p[3], " 004 of 0O9")[0];
+              return MailCapture(p, Shuffled(p.size()), "\r\n", false);
+            },
+            1,
+            {"Z3K : piece 004 of 0", "passed over 1 piece header of DATA.Z3K from another split"}},
         CaptureCase{"CutShortOnly",
                     [](auto& p) {
                       p[2].resize(6);
