@@ -139,6 +139,11 @@ struct PieceScan {
   bool as_written = true;         // every line ended with CR LF and none was cut
   std::int16_t expected = 0;      // on the end line; 0 when missing
   LineRuleCheck rule{static_cast<std::int64_t>(kBodyLineWidth)};
+  // The same lines with the last taken for the text's last line, which it is when the
+  // next piece begins with the text's end line (`text_ends_next`).
+  LineRuleCheck rule_to_text_end{static_cast<std::int64_t>(kBodyLineWidth)};
+  bool text_ends_next = false;
+  bool begins_with_text_end = false;  // the line after the piece header is the text's end line
   BlankRepair repair;
   std::vector<std::string> damage;  // where the lines break the rule, when not repaired
 
@@ -152,17 +157,18 @@ struct PieceScan {
   // lost. Two pieces so are taken for a hop that strips; two characters lost in two
   // pieces would be a rarer chance.
   bool looks_stripped() const {
-    return end == End::kEndLine && !agrees() && missing() == 1 && rule.Plan(1, true).restore;
+    return end == End::kEndLine && !agrees() && missing() == 1 && body_rule().Plan(1, true).restore;
   }
+  const LineRuleCheck& body_rule() const { return text_ends_next ? rule_to_text_end : rule; }
 
   // Decides on the repair of a piece whose sum disagrees; `file` as messages show it.
   void PlanRepair(bool hop_strips, const std::string& file) {
     if (end != End::kEndLine || agrees())
       return;
-    repair = rule.Plan(missing(), hop_strips);
+    repair = body_rule().Plan(missing(), hop_strips);
     damage.clear();
     if (!repair.restore)
-      damage = rule.Describe(missing(), file);
+      damage = body_rule().Describe(missing(), file);
   }
 };
 
@@ -187,6 +193,8 @@ void ReadPieceLines(MailText& text, PieceScan& scan, bool check_rule) {
     }
     scan.end_offset = text.offset();
     std::string_view line = text.ReadLine();
+    if (scan.end_offset == scan.body_offset)
+      scan.begins_with_text_end = StartsWith(line, kTextEndStart);
     if (StartsWith(line, kPieceEndStart)) {
       scan.end = PieceScan::End::kEndLine;
       scan.expected = PieceSum(line);
@@ -206,10 +214,13 @@ void ReadPieceLines(MailText& text, PieceScan& scan, bool check_rule) {
   scan.end_line = text.line_number();
   if (!check_rule)
     return;
-  if (lines.text_ended())
+  if (lines.text_ended()) {
     scan.rule.EndAtEndLine();
-  else
-    scan.rule.EndWithoutEndLine();
+    return;
+  }
+  scan.rule_to_text_end = scan.rule;
+  scan.rule_to_text_end.EndAtEndLine();
+  scan.rule.EndWithoutEndLine();
 }
 
 PieceScan ScanPiece(MailText& text, std::int64_t number) {
@@ -409,12 +420,23 @@ bool LaterPieceLooksStripped(const PieceFiles& files, std::int64_t number, std::
   return false;
 }
 
+// True when piece `number` begins with the text's end line: the piece before it then
+// ends with the text's last line, whose length only the count gives.
+bool PieceBeginsWithTextEnd(const PieceFiles& files, std::int64_t number) {
+  MailText piece;
+  return piece.Open(files.PiecePath(number)) &&
+         SearchPieceHeader(piece, kLaterHeaderSearchLines) == HeaderSearch::kFound &&
+         StartsWith(piece.ReadLine(), kTextEndStart);
+}
+
 // Checks and copies the piece in hand, whose header was just read, from file `number`.
 Result CombineOnePiece(CombineJob& job, MailText& piece, const PieceFiles& files, Ui& ui,
                        ProgressCounter& counter, std::int64_t number) {
   PieceSource source;
   job.file_paths.assign(1, files.ShownPath(number));
   source.scan = ScanPiece(piece, number);
+  source.scan.text_ends_next =
+      number == job.total - 1 && !source.scan.agrees() && PieceBeginsWithTextEnd(files, job.total);
   source.scan.PlanRepair(job.hop_strips, job.file_paths[0]);
   if (source.scan.looks_stripped() && !job.hop_strips &&
       LaterPieceLooksStripped(files, number, job.total)) {
@@ -531,6 +553,15 @@ std::vector<CaptureFind> ScanCaptures(const CombineJob& job) {
 // Once a piece proved that the hop strips blanks, or two pieces are one blank short, a
 // piece one blank short gets it back.
 void PlanWithStripping(CaptureFind& found, const CombineJob& job) {
+  const auto last = found.pieces.find(found.total);
+  const auto before_last = found.pieces.find(found.total - 1);
+  if (last != found.pieces.end() && before_last != found.pieces.end() &&
+      last->second.scan.begins_with_text_end) {
+    PieceScan& scan = before_last->second.scan;
+    scan.text_ends_next = true;
+    scan.PlanRepair(found.hop_strips, job.file_paths[before_last->second.file]);
+    found.hop_strips = found.hop_strips || scan.proves_stripping();
+  }
   size_t one_short = 0;
   for (const auto& [number, source] : found.pieces) one_short += source.scan.looks_stripped();
   if (!found.hop_strips && one_short < 2)

@@ -458,3 +458,40 @@ TEST(Captures, SeveralFilesJoinedWithAPlus) {
 }
 
 }  // namespace
+
+namespace {
+
+// 1617 zero bytes give a text of 27 body lines of blanks, the last of 4, and so three
+// pieces of 1 K: the second ends with the text's last line, the third holds only the
+// text's end line. Stripped, the second piece's last line is to get its 4 blanks back,
+// not 71.
+TEST(StrippedPieces, TheTextsLastLineEndsThePieceBeforeTheLast) {
+  testkit::ScratchDir dir;
+  const std::string zeros(1617, '\0');
+  Encoded encoded = EncodeAndSplit(dir, zeros);
+  ASSERT_EQ(encoded.pieces.size(), 3u);
+  ASSERT_EQ(encoded.pieces[2].size(), 3u);
+  fs::create_directory(dir / "in");
+  std::string capture;
+  for (size_t i = 0; i < encoded.pieces.size(); ++i) {
+    Lines lines = encoded.pieces[i];
+    for (std::string& line : lines) line = StripTrailingBlanks(line);
+    testkit::WriteFile(dir / "in" / ("DATA." + z3k_test::ThreeDigitsForTest(i + 1)),
+                       Joined(lines, "\r\n"));
+    capture += Joined(lines, "\r");
+  }
+  testkit::WriteFile(dir / "CAPTURE.TXT", capture);
+  for (const char* input : {"\\in\\DATA", "CAPTURE.TXT"}) {
+    SCOPED_TRACE(input);
+    fs::create_directory(dir / "out");
+    auto combined = RunZ3k(dir, {"C", input, "\\out"});
+    EXPECT_EQ(combined.exit_code, 0) << combined.out << combined.err;
+    EXPECT_EQ(testkit::DosLines(testkit::ReadFile(dir / "out" / "DATA.Z3K")), encoded.text);
+    auto decoded = RunZ3k(dir, {"D", "\\out\\DATA.Z3K", "\\out"});
+    EXPECT_EQ(decoded.exit_code, 0) << decoded.out << decoded.err;
+    EXPECT_TRUE(testkit::ReadFile(dir / "out" / "DATA.BIN") == zeros);
+    fs::remove_all(dir / "out");
+  }
+}
+
+}  // namespace
