@@ -490,6 +490,9 @@ struct CaptureFind {
   std::string total_text;
   std::int64_t total = 0;  // 0 when the first header's total cannot be read
   std::map<std::int64_t, PieceSource> pieces;
+  // Every copy of the piece before the last: which of them can be used depends on the
+  // last piece, found perhaps only later.
+  std::vector<PieceSource> before_last_copies;
   bool hop_strips = false;
   size_t file = 0;  // where its first header stands
   std::uint64_t line = 0;
@@ -543,6 +546,8 @@ std::vector<CaptureFind> ScanCaptures(const CombineJob& job) {
       header_in_hand = source.scan.end == PieceScan::End::kNextHeader;
       source.scan.PlanRepair(false, job.file_paths[file]);
       found.hop_strips = found.hop_strips || source.scan.proves_stripping();
+      if (number >= 1 && number == found.total - 1)
+        found.before_last_copies.push_back(source);
       if (number >= 1 && number <= found.total)
         TakeCandidate(found, std::move(source));
     }
@@ -557,10 +562,17 @@ void PlanWithStripping(CaptureFind& found, const CombineJob& job) {
   const auto before_last = found.pieces.find(found.total - 1);
   if (last != found.pieces.end() && before_last != found.pieces.end() &&
       last->second.scan.begins_with_text_end) {
-    PieceScan& scan = before_last->second.scan;
-    scan.text_ends_next = true;
-    scan.PlanRepair(found.hop_strips, job.file_paths[before_last->second.file]);
-    found.hop_strips = found.hop_strips || scan.proves_stripping();
+    // The piece before the last ends with the text's last line: its copies are judged
+    // again, and the first that can be used is taken.
+    for (PieceSource& copy : found.before_last_copies) {
+      copy.scan.text_ends_next = true;
+      copy.scan.PlanRepair(found.hop_strips, job.file_paths[copy.file]);
+      found.hop_strips = found.hop_strips || copy.scan.proves_stripping();
+    }
+    auto usable = std::find_if(found.before_last_copies.begin(), found.before_last_copies.end(),
+                               [](const PieceSource& copy) { return copy.scan.usable(); });
+    before_last->second =
+        usable != found.before_last_copies.end() ? *usable : found.before_last_copies.front();
   }
   size_t one_short = 0;
   for (const auto& [number, source] : found.pieces) one_short += source.scan.looks_stripped();

@@ -464,7 +464,7 @@ namespace {
 // 1617 zero bytes give a text of 27 body lines of blanks, the last of 4, and so three
 // pieces of 1 K: the second ends with the text's last line, the third holds only the
 // text's end line. Stripped, the second piece's last line is to get its 4 blanks back,
-// not 71.
+// not 71; in a capture that holds a copy of that piece cut short before it, too.
 TEST(StrippedPieces, TheTextsLastLineEndsThePieceBeforeTheLast) {
   testkit::ScratchDir dir;
   const std::string zeros(1617, '\0');
@@ -481,7 +481,10 @@ TEST(StrippedPieces, TheTextsLastLineEndsThePieceBeforeTheLast) {
     capture += Joined(lines, "\r");
   }
   testkit::WriteFile(dir / "CAPTURE.TXT", capture);
-  for (const char* input : {"\\in\\DATA", "CAPTURE.TXT"}) {
+  Lines cut(encoded.pieces[1].begin(), encoded.pieces[1].begin() + 5);
+  cut.push_back(encoded.pieces[1].back());
+  testkit::WriteFile(dir / "DOUBLED.TXT", Joined(cut, "\r") + capture);
+  for (const char* input : {"\\in\\DATA", "CAPTURE.TXT", "DOUBLED.TXT"}) {
     SCOPED_TRACE(input);
     fs::create_directory(dir / "out");
     auto combined = RunZ3k(dir, {"C", input, "\\out"});
