@@ -145,6 +145,7 @@ struct PieceScan {
   bool text_ends_next = false;
   bool begins_with_text_end = false;  // the line after the piece header is the text's end line
   BlankRepair repair;
+  std::int64_t restored = 0;        // the characters that the repair puts back
   std::vector<std::string> damage;  // where the lines break the rule, when not repaired
 
   bool count_missing() const { return end == End::kEndLine && expected == 0; }
@@ -152,7 +153,7 @@ struct PieceScan {
   bool usable() const { return agrees() || repair.restore; }
   std::int64_t missing() const { return static_cast<std::int16_t>(expected - sum); }
   // A repair that only a stripping hop explains: more than one blank went.
-  bool proves_stripping() const { return !agrees() && repair.restore && missing() > 1; }
+  bool proves_stripping() const { return !agrees() && repair.restore && restored > 1; }
   // One blank short on a line that a hop would strip: a stripped blank or a character
   // lost. Two pieces so are taken for a hop that strips; two characters lost in two
   // pieces would be a rarer chance.
@@ -165,7 +166,19 @@ struct PieceScan {
   void PlanRepair(bool hop_strips, const std::string& file) {
     if (end != End::kEndLine || agrees())
       return;
-    repair = body_rule().Plan(missing(), hop_strips);
+    // The sum is kept in 16 bits: the lines may miss more than missing() by a multiple of
+    // 65536 (a piece of many lines of blanks, stripped), and the line rule tells which.
+    // No two of these differ by less than a line's room, so at most one can be planned.
+    const LineRuleCheck& lines = body_rule();
+    const auto most =
+        static_cast<std::int64_t>(kBodyLineWidth * (lines.last_seen() - lines.first_line() + 2));
+    repair = BlankRepair{};
+    for (std::int64_t lost = missing(); lost <= most && !repair.restore;
+         lost += std::int64_t{1} << 16) {
+      if (lost > 0)
+        repair = lines.Plan(lost, hop_strips);
+      restored = lost;
+    }
     damage.clear();
     if (!repair.restore)
       damage = body_rule().Describe(missing(), file);

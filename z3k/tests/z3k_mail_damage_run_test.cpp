@@ -497,4 +497,26 @@ TEST(StrippedPieces, TheTextsLastLineEndsThePieceBeforeTheLast) {
   }
 }
 
+// A piece of 40 K of zeros loses 560 lines of blanks, 39760 characters: more than its
+// 16-bit sum holds, which wraps.
+TEST(StrippedPieces, APieceLosesMoreBlanksThanItsSumHolds) {
+  testkit::ScratchDir dir;
+  const std::string zeros(60000, '\0');
+  testkit::WriteFile(dir / "data.bin", zeros);
+  ASSERT_EQ(RunZ3k(dir, {"E", "data.bin"}).exit_code, 0);
+  ASSERT_EQ(RunZ3k(dir, {"S", "DATA.Z3K", "40"}).exit_code, 0);
+  const std::string text = testkit::ReadFile(dir / "DATA.Z3K");
+  std::string capture;
+  for (const char* piece : {"DATA.001", "DATA.002"}) {
+    Lines lines = testkit::DosLines(testkit::ReadFile(dir / piece));
+    for (std::string& line : lines) line = StripTrailingBlanks(line);
+    capture += Joined(lines, "\n");
+  }
+  testkit::WriteFile(dir / "CAPTURE.TXT", capture);
+  fs::create_directory(dir / "out");
+  auto combined = RunZ3k(dir, {"C", "CAPTURE.TXT", "\\out"});
+  EXPECT_EQ(combined.exit_code, 0) << combined.out << combined.err;
+  EXPECT_TRUE(testkit::ReadFile(dir / "out" / "DATA.Z3K") == text);
+}
+
 }  // namespace
