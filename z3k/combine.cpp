@@ -63,6 +63,21 @@ bool PieceTotal(std::string_view header, std::string& total_text, std::int64_t& 
   return number.ok && total >= 1;
 }
 
+// The split a piece header belongs to: all between its "[" and "]" (the text's name and
+// the day of splitting) and the total. The pieces of one split share them; a piece of
+// another split of a text of the same name (another size, another day) has lines of its
+// own under the same piece numbers.
+std::string SplitOf(std::string_view header) {
+  const size_t open = header.find('[');
+  const size_t close = header.find(']', open);
+  std::string total_text;
+  std::int64_t total = 0;
+  PieceTotal(header, total_text, total);
+  const std::string_view names =
+      close == std::string_view::npos ? header.substr(open) : header.substr(open, close - open);
+  return std::string(names) + "]" + total_text;
+}
+
 // The piece number: the word before the header's last " of "; 0 when there is none.
 std::int64_t PieceNumber(std::string_view header) {
   size_t of = header.rfind(" of ");
@@ -126,7 +141,13 @@ struct PieceScan {
   bool as_written = true;         // every line ended with CR LF and none was cut
   std::int16_t expected = 0;      // on the end line; 0 when missing
   LineRuleCheck rule{static_cast<std::int64_t>(kBodyLineWidth)};
+  // The same lines with the last taken for the text's last line, which it is when the
+  // next piece begins with the text's end line (`text_ends_next`).
+  LineRuleCheck rule_to_text_end{static_cast<std::int64_t>(kBodyLineWidth)};
+  bool text_ends_next = false;
+  bool begins_with_text_end = false;  // the line after the piece header is the text's end line
   BlankRepair repair;
+  std::int64_t restored = 0;        // the characters that the repair puts back
   std::vector<std::string> damage;  // where the lines break the rule, when not repaired
 
   bool count_missing() const { return end == End::kEndLine && expected == 0; }
@@ -134,22 +155,35 @@ struct PieceScan {
   bool usable() const { return agrees() || repair.restore; }
   std::int64_t missing() const { return static_cast<std::int16_t>(expected - sum); }
   // A repair that only a stripping hop explains: more than one blank went.
-  bool proves_stripping() const { return !agrees() && repair.restore && missing() > 1; }
+  bool proves_stripping() const { return !agrees() && repair.restore && restored > 1; }
   // One blank short on a line that a hop would strip: a stripped blank or a character
   // lost. Two pieces so are taken for a hop that strips; two characters lost in two
   // pieces would be a rarer chance.
   bool looks_stripped() const {
-    return end == End::kEndLine && !agrees() && missing() == 1 && rule.Plan(1, true).restore;
+    return end == End::kEndLine && !agrees() && missing() == 1 && body_rule().Plan(1, true).restore;
   }
+  const LineRuleCheck& body_rule() const { return text_ends_next ? rule_to_text_end : rule; }
 
   // Decides on the repair of a piece whose sum disagrees; `file` as messages show it.
   void PlanRepair(bool hop_strips, const std::string& file) {
     if (end != End::kEndLine || agrees())
       return;
-    repair = rule.Plan(missing(), hop_strips);
+    // The sum is kept in 16 bits: the lines may miss more than missing() by a multiple of
+    // 65536 (a piece of many lines of blanks, stripped), and the line rule tells which.
+    // No two of these differ by less than a line's room, so at most one can be planned.
+    const LineRuleCheck& lines = body_rule();
+    const auto most =
+        static_cast<std::int64_t>(kBodyLineWidth * (lines.last_seen() - lines.first_line() + 2));
+    repair = BlankRepair{};
+    for (std::int64_t lost = missing(); lost <= most && !repair.restore;
+         lost += std::int64_t{1} << 16) {
+      if (lost > 0)
+        repair = lines.Plan(lost, hop_strips);
+      restored = lost;
+    }
     damage.clear();
     if (!repair.restore)
-      damage = rule.Describe(missing(), file);
+      damage = body_rule().Describe(missing(), file);
   }
 };
 
@@ -174,6 +208,8 @@ void ReadPieceLines(MailText& text, PieceScan& scan, bool check_rule) {
     }
     scan.end_offset = text.offset();
     std::string_view line = text.ReadLine();
+    if (scan.end_offset == scan.body_offset)
+      scan.begins_with_text_end = StartsWith(line, kTextEndStart);
     if (StartsWith(line, kPieceEndStart)) {
       scan.end = PieceScan::End::kEndLine;
       scan.expected = PieceSum(line);
@@ -193,10 +229,13 @@ void ReadPieceLines(MailText& text, PieceScan& scan, bool check_rule) {
   scan.end_line = text.line_number();
   if (!check_rule)
     return;
-  if (lines.text_ended())
+  if (lines.text_ended()) {
     scan.rule.EndAtEndLine();
-  else
-    scan.rule.EndWithoutEndLine();
+    return;
+  }
+  scan.rule_to_text_end = scan.rule;
+  scan.rule_to_text_end.EndAtEndLine();
+  scan.rule.EndWithoutEndLine();
 }
 
 PieceScan ScanPiece(MailText& text, std::int64_t number) {
@@ -396,12 +435,23 @@ bool LaterPieceLooksStripped(const PieceFiles& files, std::int64_t number, std::
   return false;
 }
 
+// True when piece `number` begins with the text's end line: the piece before it then
+// ends with the text's last line, whose length only the count gives.
+bool PieceBeginsWithTextEnd(const PieceFiles& files, std::int64_t number) {
+  MailText piece;
+  return piece.Open(files.PiecePath(number)) &&
+         SearchPieceHeader(piece, kLaterHeaderSearchLines) == HeaderSearch::kFound &&
+         StartsWith(piece.ReadLine(), kTextEndStart);
+}
+
 // Checks and copies the piece in hand, whose header was just read, from file `number`.
 Result CombineOnePiece(CombineJob& job, MailText& piece, const PieceFiles& files, Ui& ui,
                        ProgressCounter& counter, std::int64_t number) {
   PieceSource source;
   job.file_paths.assign(1, files.ShownPath(number));
   source.scan = ScanPiece(piece, number);
+  source.scan.text_ends_next =
+      number == job.total - 1 && !source.scan.agrees() && PieceBeginsWithTextEnd(files, job.total);
   source.scan.PlanRepair(job.hop_strips, job.file_paths[0]);
   if (source.scan.looks_stripped() && !job.hop_strips &&
       LaterPieceLooksStripped(files, number, job.total)) {
@@ -447,12 +497,21 @@ Result CombineFiles(CombineJob& job, MailText& piece, const PieceFiles& files,
   }
 }
 
-// The pieces found in capture files: for each number the first copy whose sum agrees
-// (or that its repair makes agree), else the first copy, to name its damage.
+// The pieces of one split found in capture files: for each number the first copy whose
+// sum agrees (or that its repair makes agree), else the first copy, to name its damage.
 struct CaptureFind {
+  std::string split;  // what its headers share, as SplitOf gives it
+  std::string name;   // of the encoded text
+  std::string total_text;
+  std::int64_t total = 0;  // 0 when the first header's total cannot be read
   std::map<std::int64_t, PieceSource> pieces;
-  bool any_header = false;
+  // Every copy of the piece before the last: which of them can be used depends on the
+  // last piece, found perhaps only later.
+  std::vector<PieceSource> before_last_copies;
   bool hop_strips = false;
+  size_t file = 0;  // where its first header stands
+  std::uint64_t line = 0;
+  std::uint64_t headers = 0;
 };
 
 void TakeCandidate(CaptureFind& found, PieceSource source) {
@@ -461,9 +520,29 @@ void TakeCandidate(CaptureFind& found, PieceSource source) {
     at->second = std::move(source);
 }
 
-// Reads every capture file for the piece headers of the text that its first header
-// names, and checks each piece found.
-void ScanCaptures(CombineJob& job, CaptureFind& found) {
+// The split that `header`, line `line` of capture file `file`, belongs to; a new one
+// when it is the first header of its split.
+CaptureFind& SplitOfHeader(std::vector<CaptureFind>& splits, std::string_view header, size_t file,
+                           std::uint64_t line) {
+  const std::string split = SplitOf(header);
+  for (CaptureFind& found : splits) {
+    if (found.split == split)
+      return found;
+  }
+  CaptureFind& found = splits.emplace_back();
+  found.split = split;
+  found.name = PieceNameField(header);
+  if (!PieceTotal(header, found.total_text, found.total))
+    found.total = 0;
+  found.file = file;
+  found.line = line;
+  return found;
+}
+
+// Reads every capture file for piece headers, and checks each piece found; the pieces
+// of each split apart, in the order of their first header.
+std::vector<CaptureFind> ScanCaptures(const CombineJob& job) {
+  std::vector<CaptureFind> splits;
   MailText text;
   for (size_t file = 0; file < job.dos_paths.size(); ++file) {
     if (!text.Open(job.dos_paths[file], true))
@@ -475,28 +554,41 @@ void ScanCaptures(CombineJob& job, CaptureFind& found) {
       if (!StartsWith(line, kPieceHeaderStart))
         continue;
       const std::string header(line);
-      if (!found.any_header) {
-        found.any_header = true;
-        job.name = PieceNameField(header);
-        if (!PieceTotal(header, job.total_text, job.total))
-          job.total = 0;
-      } else if (PieceNameField(header) != job.name) {
-        continue;  // a piece of another text
-      }
+      CaptureFind& found = SplitOfHeader(splits, header, file, text.line_number());
+      ++found.headers;
       const std::int64_t number = PieceNumber(header);
       PieceSource source{file, ScanPiece(text, number)};
       header_in_hand = source.scan.end == PieceScan::End::kNextHeader;
       source.scan.PlanRepair(false, job.file_paths[file]);
       found.hop_strips = found.hop_strips || source.scan.proves_stripping();
-      if (number >= 1 && number <= job.total)
+      if (number >= 1 && number == found.total - 1)
+        found.before_last_copies.push_back(source);
+      if (number >= 1 && number <= found.total)
         TakeCandidate(found, std::move(source));
     }
   }
+  return splits;
 }
 
 // Once a piece proved that the hop strips blanks, or two pieces are one blank short, a
 // piece one blank short gets it back.
 void PlanWithStripping(CaptureFind& found, const CombineJob& job) {
+  const auto last = found.pieces.find(found.total);
+  const auto before_last = found.pieces.find(found.total - 1);
+  if (last != found.pieces.end() && before_last != found.pieces.end() &&
+      last->second.scan.begins_with_text_end) {
+    // The piece before the last ends with the text's last line: its copies are judged
+    // again, and the first that can be used is taken.
+    for (PieceSource& copy : found.before_last_copies) {
+      copy.scan.text_ends_next = true;
+      copy.scan.PlanRepair(found.hop_strips, job.file_paths[copy.file]);
+      found.hop_strips = found.hop_strips || copy.scan.proves_stripping();
+    }
+    auto usable = std::find_if(found.before_last_copies.begin(), found.before_last_copies.end(),
+                               [](const PieceSource& copy) { return copy.scan.usable(); });
+    before_last->second =
+        usable != found.before_last_copies.end() ? *usable : found.before_last_copies.front();
+  }
   size_t one_short = 0;
   for (const auto& [number, source] : found.pieces) one_short += source.scan.looks_stripped();
   if (!found.hop_strips && one_short < 2)
@@ -507,7 +599,14 @@ void PlanWithStripping(CaptureFind& found, const CombineJob& job) {
   }
 }
 
-// The problems of a capture that stop the combine before anything is written: every
+void TakeSplit(CombineJob& job, const CaptureFind& found) {
+  job.name = found.name;
+  job.base = std::string(NameBase(found.name));
+  job.total_text = found.total_text;
+  job.total = found.total;
+}
+
+// The problems of a split that stop the combine before anything is written: every
 // missing piece, then the first piece that can be neither used nor repaired.
 Result CaptureProblems(const CombineJob& job, const CaptureFind& found) {
   std::vector<std::string> problems;
@@ -525,6 +624,53 @@ Result CaptureProblems(const CombineJob& job, const CaptureFind& found) {
   std::string first = problems.front();
   problems.erase(problems.begin());
   return Result::Failed(first, problems);
+}
+
+// The headers of the same name as `found` that belong to other splits (another day of
+// splitting, another total, or a header damaged there), as a line for the report.
+std::vector<std::string> OtherSplits(const CombineJob& job, const std::vector<CaptureFind>& splits,
+                                     const CaptureFind& found) {
+  std::uint64_t headers = 0;
+  const CaptureFind* first = nullptr;
+  for (const CaptureFind& other : splits) {
+    if (&other == &found || other.name != found.name)
+      continue;
+    headers += other.headers;
+    if (!first)
+      first = &other;
+  }
+  if (!first)
+    return {};
+  return {"passed over " + std::to_string(headers) + " piece " +
+          (headers == 1 ? "header" : "headers") + " of " + found.name +
+          " from another split (another day or total), the first at line " +
+          std::to_string(first->line) + " of \"" + job.file_paths[first->file] + "\""};
+}
+
+// Chooses the split to combine: the first whose pieces are all there and usable. When
+// none is, the problems of the first split with a readable total stop the combine.
+Result ChooseSplit(CombineJob& job, std::vector<CaptureFind>& splits, const CaptureFind*& chosen) {
+  const CaptureFind* reported = nullptr;
+  for (CaptureFind& found : splits) {
+    if (found.total == 0)
+      continue;
+    PlanWithStripping(found, job);
+    TakeSplit(job, found);
+    if (CaptureProblems(job, found).done()) {
+      chosen = &found;
+      return Result::Done();
+    }
+    if (!reported)
+      reported = &found;
+  }
+  if (!reported) {
+    return Result::Failed("Invalid Z3KSPLIT header in \"" + job.file_paths[splits.front().file] +
+                          "\"");
+  }
+  TakeSplit(job, *reported);
+  Result problems = CaptureProblems(job, *reported);
+  for (std::string& line : OtherSplits(job, splits, *reported)) problems.details.push_back(line);
+  return problems;
 }
 
 Result CombineCaptures(CombineJob& job, const CaptureFind& found, const RunState& state, Ui& ui,
@@ -605,16 +751,13 @@ Result CombineCaptureFiles(RunState& state, Ui& ui, const std::vector<PathParts>
     if (platform::StatEntry(job.dos_paths.back(), entry))
       size += entry.size;
   }
-  CaptureFind found;
-  ScanCaptures(job, found);
-  if (!found.any_header)
+  std::vector<CaptureFind> splits = ScanCaptures(job);
+  if (splits.empty())
     return PieceFiles{state.input_dir, std::string(NameBase(state.input_name))}.CantFind(1);
-  if (job.total == 0)
-    return Result::Failed("Invalid Z3KSPLIT header in \"" + job.file_paths.front() + "\"");
-  job.base = std::string(NameBase(job.name));
-  PlanWithStripping(found, job);
-  if (Result problems = CaptureProblems(job, found); !problems.done())
+  const CaptureFind* chosen = nullptr;
+  if (Result problems = ChooseSplit(job, splits, chosen); !problems.done())
     return problems;
+  const CaptureFind& found = *chosen;
   return WriteCombined(job, state, ui, job.file_paths.front(),
                        [&](std::uint64_t& estimate, bool write) {
                          estimate = size;

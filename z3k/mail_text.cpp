@@ -8,6 +8,26 @@ namespace {
 
 constexpr char kCtrlZ = 0x1a;
 
+// The first CR or LF among `size` bytes; nullptr when there is none. The bytes are
+// searched a few lines at a time: a text whose lines all end with a CR alone (or an LF
+// alone) would otherwise be searched to the end of what is in hand for the other kind
+// at every line, which grows with the square of the file.
+const char* FindLineEnd(const char* data, size_t size) {
+  constexpr size_t kWindow = 512;
+  for (size_t at = 0; at < size; at += kWindow) {
+    const char* window = data + at;
+    const size_t length = std::min(kWindow, size - at);
+    const auto* lf = static_cast<const char*>(std::memchr(window, '\n', length));
+    const auto* cr = static_cast<const char*>(
+        std::memchr(window, '\r', lf ? static_cast<size_t>(lf - window) : length));
+    if (cr)
+      return cr;
+    if (lf)
+      return lf;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool MailText::Open(std::string_view dos_path, bool hold_whole) {
@@ -116,10 +136,8 @@ void MailText::TakeLongLine() {
   while (Fill()) {
     const char* more = buffer_.get() + start_;
     const size_t size = end_ - start_;
-    const auto* lf = static_cast<const char*>(std::memchr(more, '\n', size));
-    const auto* cr = static_cast<const char*>(
-        std::memchr(more, '\r', lf ? static_cast<size_t>(lf - more) : size));
-    const char* stop = cr ? cr : lf;
+    const char* stop = FindLineEnd(more, size);
+    const bool cr = stop && *stop == '\r';
     if (!stop) {
       start_ = end_;
       continue;
@@ -147,11 +165,9 @@ std::string_view MailText::ReadLine() {
     const size_t held = end_ - start_;
     const char* from = data + searched;
     const size_t rest = held - searched;
-    const void* lf = std::memchr(from, '\n', rest);
-    const size_t limit = lf ? static_cast<size_t>(static_cast<const char*>(lf) - from) : rest;
-    const void* cr = std::memchr(from, '\r', limit);
-    if (cr) {
-      const size_t at = searched + static_cast<size_t>(static_cast<const char*>(cr) - from);
+    const char* stop = FindLineEnd(from, rest);
+    if (stop && *stop == '\r') {
+      const size_t at = searched + static_cast<size_t>(stop - from);
       if (at + 1 < held) {
         const bool crlf = data[at + 1] == '\n';
         lone_cr_ = !crlf;
@@ -165,8 +181,8 @@ std::string_view MailText::ReadLine() {
       TakeLine(data, at, at + 1);
       return line_;
     }
-    if (lf) {
-      const size_t at = searched + limit;
+    if (stop) {
+      const size_t at = searched + static_cast<size_t>(stop - from);
       TakeLine(data, at, at + 1);
       return line_;
     }

@@ -43,6 +43,12 @@ TEST(MailText, EveryLineEndAndTheirMixture) {
       {"a\r\rb\n\nc", {"a", "", "b", "", "c"}},
       {"a\rb\x1a\rc\r", {"a", "b"}},  // a Ctrl-Z ends the text
       {k128 + "yy\rnext\r", {k128, "next"}},
+      // Line ends searched for a few hundred bytes at a time: the first of the two kinds
+      // still ends the line, wherever the other stands.
+      {std::string(700, 'a') + "\r" + std::string(600, 'b') + "\nc\rd\n",
+       {std::string(128, 'a'), std::string(128, 'b'), "c", "d"}},
+      {std::string(511, 'a') + "\r\n" + std::string(1100, 'b') + "\r",
+       {std::string(128, 'a'), std::string(128, 'b')}},
   };
   for (const Case& c : cases) {
     testkit::ScratchDir scratch;

@@ -533,6 +533,32 @@ TEST_F(MenuTest, ARepairIsToldInTheMessageArea) {
   EXPECT_EQ(testkit::ReadFile(drive_c_ / "E.TXT"), "");
 }
 
+TEST_F(MenuTest, CombineTakesThePiecesFromACaptureAndTellsTheRepair) {
+  testkit::WriteFile(drive_c_ / "data.bin", std::string(1617, '\0') + RandomBytes(2000));
+  RunKeys("E{Enter}{Enter}Qy");
+  Restart();
+  RunKeys("S{Enter}{Enter}1{Enter}Qy");
+  const std::string encoded = testkit::ReadFile(drive_c_ / "DATA.Z3K");
+  // The pieces in reverse order with mail lines between, blanks stripped, CR line ends.
+  std::string capture;
+  for (size_t n = (testkit::DosLines(encoded).size() + 13) / 14; n >= 1; --n) {
+    const fs::path piece = drive_c_ / ("DATA.00" + std::to_string(n));
+    capture += "From: QK0QVX\r\r";
+    for (std::string line : testkit::DosLines(testkit::ReadFile(piece))) {
+      line.erase(line.find_last_not_of(' ') + 1);
+      capture += line + "\r";
+    }
+    fs::remove(piece);
+  }
+  testkit::WriteFile(drive_c_ / "CAPTURE.TXT", capture);
+  fs::remove(drive_c_ / "DATA.Z3K");
+  Restart();
+  RunKeys("C{Bksp}{Bksp}{Bksp}{Bksp}{Bksp}CAPTURE.TXT{Enter}kQy");
+  EXPECT_NE(FrameShowing(22, 3, "restored the trailing blanks of "), nullptr);
+  EXPECT_EQ(NotesWithoutPrompt().back(), "Combine finished");
+  EXPECT_EQ(testkit::ReadFile(drive_c_ / "DATA.Z3K"), encoded);
+}
+
 TEST_F(MenuTest, AFailureAfterTheProgressOpenedShowsItsBoxBeforeTheCursorComesBack) {
   // Without its end line the decode fails once its progress is open: the box stands on
   // the screen as the failed step left it, and the menu then shows the cursor again.

@@ -104,6 +104,16 @@ std::vector<size_t> Shuffled(size_t count) {
   return order;
 }
 
+// The lines of `piece` under the header and end line of another piece: " NNN of TTT"
+// in place of the piece's own.
+Lines AsPiece(Lines piece, const std::string& number_of_total) {
+  for (size_t at : {size_t{0}, piece.size() - 1}) {
+    std::string& line = piece[at];
+    line.replace(line.find(" of ") - 4, 11, number_of_total);
+  }
+  return piece;
+}
+
 class CaptureDamage : public ::testing::TestWithParam<CaptureCase> {};
 
 TEST_P(CaptureDamage, IsRepairedOrNamed) {
@@ -169,6 +179,33 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     0,
                     {"Combine finished"}},
+        // The capture holds, ahead of the pieces, the first piece of another text and a
+        // piece of another split of a text of the same name: another size, or another
+        // day. Their sums agree, but their lines are not those of this split.
+        CaptureCase{"PiecesOfAnotherSplitAhead",
+                    [](auto& p) {
+                      const std::string total = " of " + z3k_test::ThreeDigitsForTest(p.size());
+                      Lines other_size = AsPiece(p[2], " 002 of 009");
+                      Lines other_day = AsPiece(p[3], " 002" + total);
+                      for (size_t at : {size_t{0}, other_day.size() - 1})
+                        other_day[at].replace(other_day[at].find(" : ") + 3, 8, "01/02/27");
+                      Lines other_text = p[0];
+                      for (size_t at : {size_t{0}, other_text.size() - 1})
+                        other_text[at].replace(other_text[at].find("DATA.Z3K"), 8, "OTHER.Z3K");
+                      std::string capture = MailCapture({other_text, other_size, other_day},
+                                                        {0, 1, 2}, "\r\n", false);
+                      return capture + MailCapture(p, Shuffled(p.size()), "\r\n", false);
+                    },
+                    0,
+                    {"Combine finished"}},
+        CaptureCase{
+            "HeaderTotalDamaged",
+            [](auto& p) {
+              p[3][0] = AsPiece(p[3], " 004 of 0O9")[0];
+              return MailCapture(p, Shuffled(p.size()), "\r\n", false);
+            },
+            1,
+            {"Z3K : piece 004 of 0", "passed over 1 piece header of DATA.Z3K from another split"}},
         CaptureCase{"CutShortOnly",
                     [](auto& p) {
                       p[2].resize(6);
@@ -418,6 +455,68 @@ TEST(Captures, SeveralFilesJoinedWithAPlus) {
   auto missing = RunZ3k(dir, {"C", "MON.CAP+WED.CAP", "\\out"});
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_EQ(missing.ErrLines().front(), "Z3K : \"WED.CAP\" not found");
+}
+
+}  // namespace
+
+namespace {
+
+// 1617 zero bytes give a text of 27 body lines of blanks, the last of 4, and so three
+// pieces of 1 K: the second ends with the text's last line, the third holds only the
+// text's end line. Stripped, the second piece's last line is to get its 4 blanks back,
+// not 71; in a capture that holds a copy of that piece cut short before it, too.
+TEST(StrippedPieces, TheTextsLastLineEndsThePieceBeforeTheLast) {
+  testkit::ScratchDir dir;
+  const std::string zeros(1617, '\0');
+  Encoded encoded = EncodeAndSplit(dir, zeros);
+  ASSERT_EQ(encoded.pieces.size(), 3u);
+  ASSERT_EQ(encoded.pieces[2].size(), 3u);
+  fs::create_directory(dir / "in");
+  std::string capture;
+  for (size_t i = 0; i < encoded.pieces.size(); ++i) {
+    Lines lines = encoded.pieces[i];
+    for (std::string& line : lines) line = StripTrailingBlanks(line);
+    testkit::WriteFile(dir / "in" / ("DATA." + z3k_test::ThreeDigitsForTest(i + 1)),
+                       Joined(lines, "\r\n"));
+    capture += Joined(lines, "\r");
+  }
+  testkit::WriteFile(dir / "CAPTURE.TXT", capture);
+  Lines cut(encoded.pieces[1].begin(), encoded.pieces[1].begin() + 5);
+  cut.push_back(encoded.pieces[1].back());
+  testkit::WriteFile(dir / "DOUBLED.TXT", Joined(cut, "\r") + capture);
+  for (const char* input : {"\\in\\DATA", "CAPTURE.TXT", "DOUBLED.TXT"}) {
+    SCOPED_TRACE(input);
+    fs::create_directory(dir / "out");
+    auto combined = RunZ3k(dir, {"C", input, "\\out"});
+    EXPECT_EQ(combined.exit_code, 0) << combined.out << combined.err;
+    EXPECT_EQ(testkit::DosLines(testkit::ReadFile(dir / "out" / "DATA.Z3K")), encoded.text);
+    auto decoded = RunZ3k(dir, {"D", "\\out\\DATA.Z3K", "\\out"});
+    EXPECT_EQ(decoded.exit_code, 0) << decoded.out << decoded.err;
+    EXPECT_TRUE(testkit::ReadFile(dir / "out" / "DATA.BIN") == zeros);
+    fs::remove_all(dir / "out");
+  }
+}
+
+// A piece of 40 K of zeros loses 560 lines of blanks, 39760 characters: more than its
+// 16-bit sum holds, which wraps.
+TEST(StrippedPieces, APieceLosesMoreBlanksThanItsSumHolds) {
+  testkit::ScratchDir dir;
+  const std::string zeros(60000, '\0');
+  testkit::WriteFile(dir / "data.bin", zeros);
+  ASSERT_EQ(RunZ3k(dir, {"E", "data.bin"}).exit_code, 0);
+  ASSERT_EQ(RunZ3k(dir, {"S", "DATA.Z3K", "40"}).exit_code, 0);
+  const std::string text = testkit::ReadFile(dir / "DATA.Z3K");
+  std::string capture;
+  for (const char* piece : {"DATA.001", "DATA.002"}) {
+    Lines lines = testkit::DosLines(testkit::ReadFile(dir / piece));
+    for (std::string& line : lines) line = StripTrailingBlanks(line);
+    capture += Joined(lines, "\n");
+  }
+  testkit::WriteFile(dir / "CAPTURE.TXT", capture);
+  fs::create_directory(dir / "out");
+  auto combined = RunZ3k(dir, {"C", "CAPTURE.TXT", "\\out"});
+  EXPECT_EQ(combined.exit_code, 0) << combined.out << combined.err;
+  EXPECT_TRUE(testkit::ReadFile(dir / "out" / "DATA.Z3K") == text);
 }
 
 }  // namespace
