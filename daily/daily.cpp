@@ -59,6 +59,28 @@ bool ReadWhole(const std::string& file, std::string& text) {
   return true;
 }
 
+// A setting that reads well but does not fit the disk: a DOS_ROOT that is no station (the
+// steps would make their files in whatever directory it names), a REPORTS on a drive that
+// has no root, a PROGRAMS that is no directory. Sets DOS_ROOT for the run.
+std::optional<ConfigError> RefusedOnTheDisk(const Config& config, const std::string& file) {
+  auto at = [&](int line, std::string key, std::string reason) {
+    return ConfigError{line > 0 ? file : "the environment", line, std::move(key),
+                       std::move(reason)};
+  };
+  if (!platform::IsDirectory(config.dos_root))
+    return at(config.dos_root_line, "DOS_ROOT", "no directory \"" + config.dos_root + "\"");
+  platform::SetEnvironmentValue("DOS_ROOT", config.dos_root);
+  if (!platform::IsDirectory("\\msys"))
+    return at(config.dos_root_line, "DOS_ROOT", "no \\msys in \"" + config.dos_root + "\"");
+  if (!platform::HostPath(config.reports))
+    return ConfigError{file, config.reports_line, "REPORTS",
+                       "no root for the drive of \"" + config.reports + "\""};
+  if (!config.programs.empty() && !platform::IsDirectory(config.programs))
+    return ConfigError{file, config.programs_line, "PROGRAMS",
+                       "no directory \"" + config.programs + "\""};
+  return std::nullopt;
+}
+
 // The settings of the run, or the exit code and line that refuse them.
 std::optional<Config> SettingsOf(const Options& options, int& refused_exit) {
   std::string file = options.config_file.value_or(std::string(kDefaultConfig));
@@ -73,10 +95,8 @@ std::optional<Config> SettingsOf(const Options& options, int& refused_exit) {
     refused_exit = Refuse(ErrorLine(read.error));
     return std::nullopt;
   }
-  if (!platform::IsDirectory(read.config->dos_root)) {
-    const int line = read.config->dos_root_line;
-    refused_exit = Refuse(ErrorLine({line > 0 ? file : "the environment", line, "DOS_ROOT",
-                                     "no directory \"" + read.config->dos_root + "\""}));
+  if (std::optional<ConfigError> error = RefusedOnTheDisk(*read.config, file)) {
+    refused_exit = Refuse(ErrorLine(*error));
     return std::nullopt;
   }
   return read.config;
@@ -210,7 +230,6 @@ platform::StationLock TakeReportsLock(const fs::path& reports) {
 }
 
 int RunNight(const Config& config, const Options& options) {
-  platform::SetEnvironmentValue("DOS_ROOT", config.dos_root);
   const fs::path reports = HostOrThrow(config.reports);
   platform::MakeDirectories(reports);
   platform::StationLock lock = TakeReportsLock(reports);

@@ -209,6 +209,17 @@ TEST_F(DailyRun, ABadSettingStopsTheRunBeforeAnyStep) {
       {"DOS_ROOT=" + (root_ / "none").string() + "\n",
        {},
        "qvx-daily: " + conf + ":1: DOS_ROOT: no directory \"" + (root_ / "none").string() + "\""},
+      // A directory that is no station: nothing may be made in it.
+      {"DOS_ROOT=" + (msys() / "mail.bak").string() + "\n",
+       {},
+       "qvx-daily: " + conf + ":1: DOS_ROOT: no \\msys in \"" + (msys() / "mail.bak").string() +
+           "\""},
+      {root + "REPORTS=d:\\reports\n",
+       {},
+       "qvx-daily: " + conf + ":2: REPORTS: no root for the drive of \"d:\\reports\""},
+      {root + "PROGRAMS=" + (scratch_ / "bin").string() + "\n",
+       {},
+       "qvx-daily: " + conf + ":2: PROGRAMS: no directory \"" + (scratch_ / "bin").string() + "\""},
       {root,
        {"--quiet"},
        "qvx-daily: unknown parameter \"--quiet\"; usage: qvx-daily [--config FILE] [--verbose]"},
@@ -220,6 +231,7 @@ TEST_F(DailyRun, ABadSettingStopsTheRunBeforeAnyStep) {
     EXPECT_EQ(run.ErrLines(), std::vector<std::string>{c.line}) << c.config;
     EXPECT_FALSE(testkit::Exists(reports())) << c.config;
     EXPECT_FALSE(testkit::Exists(msys() / "kqtrhist.qvx")) << c.config;
+    EXPECT_FALSE(testkit::Exists(msys() / "mail.bak" / "msys")) << c.config;
   }
   testkit::RunResult missing =
       testkit::Run(Spec("2027-03-10 03:00:00", {"--config", (scratch_ / "absent.conf").string()}));
