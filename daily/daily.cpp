@@ -114,15 +114,19 @@ std::string CommandText(const Step& step) {
   return text;
 }
 
-// The run log of the day, which each step's record is added to as it runs.
+// The run log of the day, which each step's record is added to as it runs. A log that
+// cannot be written any more (a full disk) is given up, not the night: the steps still
+// run, their output still drained, and the run tells of the lost log at its end.
 class RunLog {
  public:
   RunLog(const fs::path& folder, const std::string& name, bool verbose)
       : writer_(platform::AppendTo(folder, name)), path_(folder / name), verbose_(verbose) {}
 
   const fs::path& path() const { return path_; }
+  // The run-time error that ended the writing, or empty.
+  const std::string& failure() const { return failure_; }
 
-  void Line(const std::string& text) { writer_.Write(text + "\n"); }
+  void Line(const std::string& text) { Write(text + "\n"); }
   // The line that opens a step's record, shown with its output.
   void Heading(const std::string& text) {
     Line(text);
@@ -131,7 +135,7 @@ class RunLog {
   }
   // Another program's output, kept as it came.
   void Output(std::string_view bytes) {
-    writer_.Write(bytes);
+    Write(bytes);
     if (!bytes.empty())
       ends_in_newline_ = bytes.back() == '\n';
     if (verbose_)
@@ -140,17 +144,35 @@ class RunLog {
   // The next record starts on a line of its own, whatever the output ended with.
   void EndOutput() {
     if (!ends_in_newline_)
-      writer_.Write("\n");
+      Write("\n");
     ends_in_newline_ = true;
-    writer_.Flush();
+    Guarded([this] { writer_.Flush(); });
   }
-  void Close() { writer_.Close(); }
+  void Close() {
+    Guarded([this] { writer_.Close(); });
+  }
 
  private:
+  void Write(std::string_view bytes) {
+    Guarded([&] { writer_.Write(bytes); });
+  }
+  template <typename Writing>
+  void Guarded(const Writing& writing) {
+    if (!failure_.empty())
+      return;
+    try {
+      writing();
+    } catch (const platform::RunTimeError& error) {
+      failure_ = platform::RunTimeErrorReport(error);
+      writer_.Abandon();
+    }
+  }
+
   platform::FileWriter writer_;
   fs::path path_;
   bool verbose_;
   bool ends_in_newline_ = true;
+  std::string failure_;
 };
 
 StepEnd RunStep(const Step& step, RunLog& log, bool verbose) {
@@ -268,6 +290,10 @@ int RunNight(const Config& config, const Options& options) {
       continue;
     platform::ErrorConsole().Line("qvx-daily: " + end.name + " ended with exit code " +
                                   std::to_string(end.exit_code) + "; see " + log.path().string());
+    exit_code = kStepFailedExit;
+  }
+  if (!log.failure().empty()) {
+    platform::ErrorConsole().Line("qvx-daily: run log not written whole: " + log.failure());
     exit_code = kStepFailedExit;
   }
   if (!RemovedOldReports(reports, today, config.keep_days))

@@ -177,6 +177,26 @@ TEST_F(DailyRun, AFailedStepIsOneLineAndTheOthersStillRun) {
   EXPECT_NE(testkit::ReadFile(log).find("not started: DOS error 3"), std::string::npos);
 }
 
+TEST_F(DailyRun, ARunLogThatCannotBeWrittenStopsNoStep) {
+  WriteConfig("DOS_ROOT=" + root_.string() + "\n");
+  // No file may grow past 30 kB, as on a disk that fills: the run log stops partway (and
+  // the picture page cannot be written), the other steps have room.
+  testkit::RunSpec spec = Spec("2027-03-10 03:00:00", {"--config", config_.string()});
+  spec.file_size_limit = 30000;
+  testkit::RunResult run = testkit::Run(spec);
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  const std::vector<std::string> lines = run.ErrLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(
+      lines.back().rfind("qvx-daily: run log not written whole: Runtime error 101 at write ", 0),
+      0u)
+      << run.err;
+  std::map<std::string, int> steps = StepsOfLastRun(reports());
+  EXPECT_EQ(steps.size(), kAllSteps.size());
+  for (const char* step : {"q7files", "q7ftool", "bullist", "msgsplit", "zaptwins"})
+    EXPECT_EQ(steps[step], 0) << step;
+}
+
 TEST_F(DailyRun, VerboseShowsTheStepsOutput) {
   WriteConfig("DOS_ROOT=" + root_.string() + "\n");
   testkit::RunResult run = RunDaily("2027-03-10 03:00:00", {"--verbose"});
