@@ -170,6 +170,18 @@ std::vector<Case> Cases() {
                        .cwd = s.msys(),
                        .env = {{"DOS_ROOT", s.root.string()}}});
        }},
+      {"gridmap",
+       3,
+       "a page in a directory that does not exist",
+       "gridmap",
+       {"-o", "none/page.html"},
+       "",
+       [](Station& s) {
+         testkit::Run({.program = "kqtr",
+                       .args = {"out.txt"},
+                       .cwd = s.msys(),
+                       .env = {{"DOS_ROOT", s.root.string()}}});
+       }},
       {"gridmap", 2, "nothing to draw", "gridmap", {"-o", "page.html"}},
       {"gridmap", 2, "A bad command line", "gridmap", {"--colour"}},
       {"gridmap", 2, "none of the three kinds", "gridmap", {"-o", "page.html", "calls.srt"}},
