@@ -338,6 +338,17 @@ std::vector<Case> Cases() {
        "qvx-daily",
        {"--config", "/nonexistent/daily.conf"}},
       {"qvx-daily",
+       5,
+       "REPORTS or a dated folder's name taken by something else, a link included",
+       "qvx-daily",
+       {"--config", "@daily.conf"},
+       "",
+       [](Station& s) {
+         fs::remove(s.msys() / "reports");
+         fs::create_directory(s.scratch / "elsewhere");
+         fs::create_directory_symlink(s.scratch / "elsewhere", s.msys() / "reports");
+       }},
+      {"qvx-daily",
        32,
        "locked for the whole wait",
        "qvx-daily",
