@@ -218,11 +218,20 @@ fs::path HostOrThrow(std::string_view dos_path) {
   return fs::absolute(*host);
 }
 
-void WriteLastRun(const fs::path& reports, const std::string& text) {
-  platform::ReplacementFile last_run((reports / std::string(kLastRunFile)).string(),
-                                     platform::ReplacementFile::Links::kThisName);
-  last_run.Write(text);
-  last_run.Commit();
+// Replaces last-run; a record that cannot be written (a full disk) is told in one line
+// and fails the run, which still tells of its steps and removes the old reports.
+bool WroteLastRun(const fs::path& reports, const std::string& text) {
+  try {
+    platform::ReplacementFile last_run((reports / std::string(kLastRunFile)).string(),
+                                       platform::ReplacementFile::Links::kThisName);
+    last_run.Write(text);
+    last_run.Commit();
+  } catch (const platform::RunTimeError& error) {
+    platform::ErrorConsole().Line("qvx-daily: last-run not written: " +
+                                  platform::RunTimeErrorReport(error));
+    return false;
+  }
+  return true;
 }
 
 // Removes the folders and logs past keeping, once the night's record is safe: a tree that
@@ -282,9 +291,7 @@ int RunNight(const Config& config, const Options& options) {
   log.Line("== qvx-daily finished " + finished);
   log.Close();
 
-  WriteLastRun(reports, LastRunText(started, finished, ends));
-
-  int exit_code = 0;
+  int exit_code = WroteLastRun(reports, LastRunText(started, finished, ends)) ? 0 : kStepFailedExit;
   for (const StepEnd& end : ends) {
     if (end.exit_code == 0)
       continue;

@@ -177,7 +177,7 @@ TEST_F(DailyRun, AFailedStepIsOneLineAndTheOthersStillRun) {
   EXPECT_NE(testkit::ReadFile(log).find("not started: DOS error 3"), std::string::npos);
 }
 
-TEST_F(DailyRun, ARunLogThatCannotBeWrittenStopsNoStep) {
+TEST_F(DailyRun, ARunLogOrRecordThatCannotBeWrittenStopsNoStep) {
   WriteConfig("DOS_ROOT=" + root_.string() + "\n");
   // No file may grow past 30 kB, as on a disk that fills: the run log stops partway (and
   // the picture page cannot be written), the other steps have room.
@@ -195,6 +195,19 @@ TEST_F(DailyRun, ARunLogThatCannotBeWrittenStopsNoStep) {
   EXPECT_EQ(steps.size(), kAllSteps.size());
   for (const char* step : {"q7files", "q7ftool", "bullist", "msgsplit", "zaptwins"})
     EXPECT_EQ(steps[step], 0) << step;
+
+  // With no room even for last-run, the run still tells of its failed steps.
+  spec.file_size_limit = 100;
+  testkit::RunResult full = testkit::Run(spec);
+  EXPECT_EQ(full.exit_code, 1) << full.err;
+  const std::vector<std::string> full_lines = full.ErrLines();
+  ASSERT_FALSE(full_lines.empty());
+  EXPECT_EQ(full_lines.front().rfind("qvx-daily: last-run not written: Runtime error 101 at ", 0),
+            0u)
+      << full.err;
+  EXPECT_NE(full.err.find("qvx-daily: kqtr ended with exit code 101; see "), std::string::npos)
+      << full.err;
+  EXPECT_EQ(LeftBehind(root_), std::vector<std::string>{});
 }
 
 TEST_F(DailyRun, VerboseShowsTheStepsOutput) {
