@@ -136,6 +136,10 @@ ConfigRead ParseConfig(std::string_view text, std::string_view file,
     given.emplace(key, line_number);
     if (key == "DOS_ROOT")
       config.dos_root_line = line_number;
+    else if (key == "REPORTS")
+      config.reports_line = line_number;
+    else if (key == "PROGRAMS")
+      config.programs_line = line_number;
     if (std::string refused = setter->second(Trimmed(line.substr(equals + 1)), config);
         !refused.empty())
       return refuse(refused);

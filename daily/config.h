@@ -17,6 +17,8 @@ struct Config {
   int night_until = 6;                      // hours before this one are night
   std::string programs;                     // where the steps' programs lie; empty: beside us
   int dos_root_line = 0;                    // where the file set DOS_ROOT; 0: the environment
+  int reports_line = 0;                     // where the file set REPORTS; 0: the default
+  int programs_line = 0;                    // where the file set PROGRAMS; 0: the default
 };
 
 // A setting that is refused: where, which key, and why.

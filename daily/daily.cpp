@@ -60,6 +60,28 @@ bool ReadWhole(const std::string& file, std::string& text) {
   return true;
 }
 
+// A setting that reads well but does not fit the disk: a DOS_ROOT that is no station (the
+// steps would make their files in whatever directory it names), a REPORTS on a drive that
+// has no root, a PROGRAMS that is no directory. Sets DOS_ROOT for the run.
+std::optional<ConfigError> RefusedOnTheDisk(const Config& config, const std::string& file) {
+  auto at = [&](int line, std::string key, std::string reason) {
+    return ConfigError{line > 0 ? file : "the environment", line, std::move(key),
+                       std::move(reason)};
+  };
+  if (!platform::IsDirectory(config.dos_root))
+    return at(config.dos_root_line, "DOS_ROOT", "no directory \"" + config.dos_root + "\"");
+  platform::SetEnvironmentValue("DOS_ROOT", config.dos_root);
+  if (!platform::IsDirectory("\\msys"))
+    return at(config.dos_root_line, "DOS_ROOT", "no \\msys in \"" + config.dos_root + "\"");
+  if (!platform::HostPath(config.reports))
+    return ConfigError{file, config.reports_line, "REPORTS",
+                       "no root for the drive of \"" + config.reports + "\""};
+  if (!config.programs.empty() && !platform::IsDirectory(config.programs))
+    return ConfigError{file, config.programs_line, "PROGRAMS",
+                       "no directory \"" + config.programs + "\""};
+  return std::nullopt;
+}
+
 // The settings of the run, or the exit code and line that refuse them.
 std::optional<Config> SettingsOf(const Options& options, int& refused_exit) {
   std::string file = options.config_file.value_or(std::string(kDefaultConfig));
@@ -74,10 +96,8 @@ std::optional<Config> SettingsOf(const Options& options, int& refused_exit) {
     refused_exit = Refuse(ErrorLine(read.error));
     return std::nullopt;
   }
-  if (!platform::IsDirectory(read.config->dos_root)) {
-    const int line = read.config->dos_root_line;
-    refused_exit = Refuse(ErrorLine({line > 0 ? file : "the environment", line, "DOS_ROOT",
-                                     "no directory \"" + read.config->dos_root + "\""}));
+  if (std::optional<ConfigError> error = RefusedOnTheDisk(*read.config, file)) {
+    refused_exit = Refuse(ErrorLine(*error));
     return std::nullopt;
   }
   return read.config;
@@ -95,15 +115,19 @@ std::string CommandText(const Step& step) {
   return text;
 }
 
-// The run log of the day, which each step's record is added to as it runs.
+// The run log of the day, which each step's record is added to as it runs. A log that
+// cannot be written any more (a full disk) is given up, not the night: the steps still
+// run, their output still drained, and the run tells of the lost log at its end.
 class RunLog {
  public:
   RunLog(const fs::path& folder, const std::string& name, bool verbose)
       : writer_(platform::AppendTo(folder, name)), path_(folder / name), verbose_(verbose) {}
 
   const fs::path& path() const { return path_; }
+  // The run-time error that ended the writing, or empty.
+  const std::string& failure() const { return failure_; }
 
-  void Line(const std::string& text) { writer_.Write(text + "\n"); }
+  void Line(const std::string& text) { Write(text + "\n"); }
   // The line that opens a step's record, shown with its output.
   void Heading(const std::string& text) {
     Line(text);
@@ -112,7 +136,7 @@ class RunLog {
   }
   // Another program's output, kept as it came.
   void Output(std::string_view bytes) {
-    writer_.Write(bytes);
+    Write(bytes);
     if (!bytes.empty())
       ends_in_newline_ = bytes.back() == '\n';
     if (verbose_)
@@ -121,17 +145,35 @@ class RunLog {
   // The next record starts on a line of its own, whatever the output ended with.
   void EndOutput() {
     if (!ends_in_newline_)
-      writer_.Write("\n");
+      Write("\n");
     ends_in_newline_ = true;
-    writer_.Flush();
+    Guarded([this] { writer_.Flush(); });
   }
-  void Close() { writer_.Close(); }
+  void Close() {
+    Guarded([this] { writer_.Close(); });
+  }
 
  private:
+  void Write(std::string_view bytes) {
+    Guarded([&] { writer_.Write(bytes); });
+  }
+  template <typename Writing>
+  void Guarded(const Writing& writing) {
+    if (!failure_.empty())
+      return;
+    try {
+      writing();
+    } catch (const platform::RunTimeError& error) {
+      failure_ = platform::RunTimeErrorReport(error);
+      writer_.Abandon();
+    }
+  }
+
   platform::FileWriter writer_;
   fs::path path_;
   bool verbose_;
   bool ends_in_newline_ = true;
+  std::string failure_;
 };
 
 StepEnd RunStep(const Step& step, RunLog& log, bool verbose) {
@@ -177,11 +219,20 @@ fs::path HostOrThrow(std::string_view dos_path) {
   return fs::absolute(*host);
 }
 
-void WriteLastRun(const fs::path& reports, const std::string& text) {
-  platform::ReplacementFile last_run((reports / std::string(kLastRunFile)).string(),
-                                     platform::ReplacementFile::Links::kThisName);
-  last_run.Write(text);
-  last_run.Commit();
+// Replaces last-run; a record that cannot be written (a full disk) is told in one line
+// and fails the run, which still tells of its steps and removes the old reports.
+bool WroteLastRun(const fs::path& reports, const std::string& text) {
+  try {
+    platform::ReplacementFile last_run((reports / std::string(kLastRunFile)).string(),
+                                       platform::ReplacementFile::Links::kThisName);
+    last_run.Write(text);
+    last_run.Commit();
+  } catch (const platform::RunTimeError& error) {
+    platform::ErrorConsole().Line("qvx-daily: last-run not written: " +
+                                  platform::RunTimeErrorReport(error));
+    return false;
+  }
+  return true;
 }
 
 // Removes the folders and logs past keeping, once the night's record is safe: a tree that
@@ -211,7 +262,6 @@ platform::StationLock TakeReportsLock(const fs::path& reports) {
 }
 
 int RunNight(const Config& config, const Options& options) {
-  platform::SetEnvironmentValue("DOS_ROOT", config.dos_root);
   const fs::path reports = HostOrThrow(config.reports);
   platform::MakeDirectories(reports);
   platform::StationLock lock = TakeReportsLock(reports);
@@ -242,14 +292,16 @@ int RunNight(const Config& config, const Options& options) {
   log.Line("== qvx-daily finished " + finished);
   log.Close();
 
-  WriteLastRun(reports, LastRunText(started, finished, ends));
-
-  int exit_code = 0;
+  int exit_code = WroteLastRun(reports, LastRunText(started, finished, ends)) ? 0 : kStepFailedExit;
   for (const StepEnd& end : ends) {
     if (end.exit_code == 0)
       continue;
     platform::ErrorConsole().Line("qvx-daily: " + end.name + " ended with exit code " +
                                   std::to_string(end.exit_code) + "; see " + log.path().string());
+    exit_code = kStepFailedExit;
+  }
+  if (!log.failure().empty()) {
+    platform::ErrorConsole().Line("qvx-daily: run log not written whole: " + log.failure());
     exit_code = kStepFailedExit;
   }
   if (!RemovedOldReports(reports, today, config.keep_days))

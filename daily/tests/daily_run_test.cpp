@@ -177,6 +177,39 @@ TEST_F(DailyRun, AFailedStepIsOneLineAndTheOthersStillRun) {
   EXPECT_NE(testkit::ReadFile(log).find("not started: DOS error 3"), std::string::npos);
 }
 
+TEST_F(DailyRun, ARunLogOrRecordThatCannotBeWrittenStopsNoStep) {
+  WriteConfig("DOS_ROOT=" + root_.string() + "\n");
+  // No file may grow past 30 kB, as on a disk that fills: the run log stops partway (and
+  // the picture page cannot be written), the other steps have room.
+  testkit::RunSpec spec = Spec("2027-03-10 03:00:00", {"--config", config_.string()});
+  spec.file_size_limit = 30000;
+  testkit::RunResult run = testkit::Run(spec);
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  const std::vector<std::string> lines = run.ErrLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(
+      lines.back().rfind("qvx-daily: run log not written whole: Runtime error 101 at write ", 0),
+      0u)
+      << run.err;
+  std::map<std::string, int> steps = StepsOfLastRun(reports());
+  EXPECT_EQ(steps.size(), kAllSteps.size());
+  for (const char* step : {"q7files", "q7ftool", "bullist", "msgsplit", "zaptwins"})
+    EXPECT_EQ(steps[step], 0) << step;
+
+  // With no room even for last-run, the run still tells of its failed steps.
+  spec.file_size_limit = 100;
+  testkit::RunResult full = testkit::Run(spec);
+  EXPECT_EQ(full.exit_code, 1) << full.err;
+  const std::vector<std::string> full_lines = full.ErrLines();
+  ASSERT_FALSE(full_lines.empty());
+  EXPECT_EQ(full_lines.front().rfind("qvx-daily: last-run not written: Runtime error 101 at ", 0),
+            0u)
+      << full.err;
+  EXPECT_NE(full.err.find("qvx-daily: kqtr ended with exit code 101; see "), std::string::npos)
+      << full.err;
+  EXPECT_EQ(LeftBehind(root_), std::vector<std::string>{});
+}
+
 TEST_F(DailyRun, VerboseShowsTheStepsOutput) {
   WriteConfig("DOS_ROOT=" + root_.string() + "\n");
   testkit::RunResult run = RunDaily("2027-03-10 03:00:00", {"--verbose"});
@@ -209,6 +242,17 @@ TEST_F(DailyRun, ABadSettingStopsTheRunBeforeAnyStep) {
       {"DOS_ROOT=" + (root_ / "none").string() + "\n",
        {},
        "qvx-daily: " + conf + ":1: DOS_ROOT: no directory \"" + (root_ / "none").string() + "\""},
+      // A directory that is no station: nothing may be made in it.
+      {"DOS_ROOT=" + (msys() / "mail.bak").string() + "\n",
+       {},
+       "qvx-daily: " + conf + ":1: DOS_ROOT: no \\msys in \"" + (msys() / "mail.bak").string() +
+           "\""},
+      {root + "REPORTS=d:\\reports\n",
+       {},
+       "qvx-daily: " + conf + ":2: REPORTS: no root for the drive of \"d:\\reports\""},
+      {root + "PROGRAMS=" + (scratch_ / "bin").string() + "\n",
+       {},
+       "qvx-daily: " + conf + ":2: PROGRAMS: no directory \"" + (scratch_ / "bin").string() + "\""},
       {root,
        {"--quiet"},
        "qvx-daily: unknown parameter \"--quiet\"; usage: qvx-daily [--config FILE] [--verbose]"},
@@ -220,6 +264,7 @@ TEST_F(DailyRun, ABadSettingStopsTheRunBeforeAnyStep) {
     EXPECT_EQ(run.ErrLines(), std::vector<std::string>{c.line}) << c.config;
     EXPECT_FALSE(testkit::Exists(reports())) << c.config;
     EXPECT_FALSE(testkit::Exists(msys() / "kqtrhist.qvx")) << c.config;
+    EXPECT_FALSE(testkit::Exists(msys() / "mail.bak" / "msys")) << c.config;
   }
   testkit::RunResult missing =
       testkit::Run(Spec("2027-03-10 03:00:00", {"--config", (scratch_ / "absent.conf").string()}));

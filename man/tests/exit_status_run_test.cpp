@@ -138,6 +138,13 @@ const std::string kKwbKeys = "  \n2\n7\n 7\n";
 
 std::vector<Case> Cases() {
   auto erase = [](std::string name) { return [name](Station& s) { Erase(s, name); }; };
+  // A history for gridmap to draw.
+  auto keep_history = [](Station& s) {
+    testkit::Run({.program = "kqtr",
+                  .args = {"out.txt"},
+                  .cwd = s.msys(),
+                  .env = {{"DOS_ROOT", s.root.string()}}});
+  };
   return {
       {"bullist", 0, "written and ended with", "bullist", {}},
       {"bullist", 3, "no \\emsys\\email.bak", "bullist", {}, "", erase("mail.bak")},
@@ -159,18 +166,14 @@ std::vector<Case> Cases() {
       {"conhist", 3, "the log cannot be opened", "conhist", {"out.txt"}, "", erase("msys.log")},
       {"conhist", 32, "locked for the whole wait", "conhist", {"out.txt"}, "", {}, "mconhist.qvx"},
 
+      {"gridmap", 0, "The page was written", "gridmap", {"-o", "page.html"}, "", keep_history},
       {"gridmap",
-       0,
-       "The page was written",
+       3,
+       "a page in a directory that does not exist",
        "gridmap",
-       {"-o", "page.html"},
+       {"-o", "none/page.html"},
        "",
-       [](Station& s) {
-         testkit::Run({.program = "kqtr",
-                       .args = {"out.txt"},
-                       .cwd = s.msys(),
-                       .env = {{"DOS_ROOT", s.root.string()}}});
-       }},
+       keep_history},
       {"gridmap", 2, "nothing to draw", "gridmap", {"-o", "page.html"}},
       {"gridmap", 2, "A bad command line", "gridmap", {"--colour"}},
       {"gridmap", 2, "none of the three kinds", "gridmap", {"-o", "page.html", "calls.srt"}},
@@ -342,6 +345,17 @@ std::vector<Case> Cases() {
        "a settings file that cannot be read",
        "qvx-daily",
        {"--config", "/nonexistent/daily.conf"}},
+      {"qvx-daily",
+       5,
+       "REPORTS or a dated folder's name taken by something else, a link included",
+       "qvx-daily",
+       {"--config", "@daily.conf"},
+       "",
+       [](Station& s) {
+         fs::remove(s.msys() / "reports");
+         fs::create_directory(s.scratch / "elsewhere");
+         fs::create_directory_symlink(s.scratch / "elsewhere", s.msys() / "reports");
+       }},
       {"qvx-daily",
        32,
        "locked for the whole wait",
