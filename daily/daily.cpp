@@ -91,6 +91,14 @@ std::optional<Config> SettingsOf(const Options& options, int& refused_exit) {
     refused_exit = Refuse("qvx-daily: " + file + ": cannot be read");
     return std::nullopt;
   }
+  // The settings name the programs that the batch runs as this user: a file that another
+  // user may change would let that user run what they like here.
+  if (!text.empty() && platform::OthersMayChange(file)) {
+    refused_exit = Refuse("qvx-daily: " + file +
+                          ": other users may change it (its owner or mode); it must belong to "
+                          "this user or root and be writable by its owner alone");
+    return std::nullopt;
+  }
   ConfigRead read = ParseConfig(text, file, platform::EnvironmentValue("DOS_ROOT"));
   if (!read.config) {
     refused_exit = Refuse(ErrorLine(read.error));

@@ -60,4 +60,13 @@ bool IsSpecialFile(std::string_view dos_path) {
   return host && ::stat(host->c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
+bool OthersMayChange(std::string_view dos_path) {
+  auto host = HostPath(dos_path);
+  struct stat st {};
+  if (!host || ::stat(host->c_str(), &st) != 0)
+    return false;
+  const bool foreign_owner = st.st_uid != 0 && st.st_uid != ::geteuid();
+  return foreign_owner || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 }  // namespace platform

@@ -21,5 +21,9 @@ bool IsPlainFile(std::string_view dos_path);
 // True when the path names something that is neither a plain file nor a directory (a
 // pipe, a device, a socket), through a link too; a link that leads nowhere is none.
 bool IsSpecialFile(std::string_view dos_path);
+// True when users other than this one and root may change the file (through a link too):
+// it belongs to another user, or its group or everyone may write it. Settings that name
+// programs to run are refused then, as sshd refuses such keys.
+bool OthersMayChange(std::string_view dos_path);
 
 }  // namespace platform

@@ -266,6 +266,20 @@ TEST_F(DailyRun, ABadSettingStopsTheRunBeforeAnyStep) {
     EXPECT_FALSE(testkit::Exists(msys() / "kqtrhist.qvx")) << c.config;
     EXPECT_FALSE(testkit::Exists(msys() / "mail.bak" / "msys")) << c.config;
   }
+  // Settings that another user may change name the programs that run as this one.
+  for (fs::perms writable_by_others : {fs::perms::group_write, fs::perms::others_write}) {
+    WriteConfig(root);
+    fs::permissions(config_, writable_by_others, fs::perm_options::add);
+    testkit::RunResult run = RunDaily("2027-03-10 03:00:00", {});
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.ErrLines(),
+              std::vector<std::string>{"qvx-daily: " + conf +
+                                       ": other users may change it (its owner or mode); it must "
+                                       "belong to this user or root and be writable by its owner "
+                                       "alone"});
+    EXPECT_FALSE(testkit::Exists(reports()));
+    fs::permissions(config_, writable_by_others, fs::perm_options::remove);
+  }
   testkit::RunResult missing =
       testkit::Run(Spec("2027-03-10 03:00:00", {"--config", (scratch_ / "absent.conf").string()}));
   EXPECT_EQ(missing.exit_code, 2);
