@@ -12,6 +12,7 @@
 #include <chrono>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "faults/fault_kit.h"
@@ -420,6 +421,49 @@ TEST_P(HeldLockTest, TheRunWaitsSaysSoOnceAndGivesUpChangingNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, HeldLockTest, ::testing::ValuesIn(kHeld),
                          [](const auto& race) { return std::string(race.param.name); });
+
+}  // namespace
+}  // namespace faults
+
+namespace faults {
+namespace {
+
+// A kwb session keeps its save file open while the sysop reads, for hours perhaps: the
+// other programs go on changing that directory meanwhile, and only another session that
+// would save into the same file is kept out.
+TEST(SaveFileOfAnOpenSession, LeavesTheDirectoryFreeAndTheFileToTheSession) {
+  testkit::ScratchDir scratch;
+  const fs::path root = scratch / "station";
+  ArrangeLog(root);
+  const std::string open_save = "  msys.log\n1\n8\nsave.txt\n";
+  testkit::RunSpec session = SpecIn(root, {"/bin/sh"});
+  session.args = {"-c",
+                  "(printf '" + open_save + "5\\nqx\\n \\n'; sleep 4; printf '11\\n7\\n') | \"$0\"",
+                  testkit::ProgramPath("kwb").string()};
+  Background first(session);
+  for (int i = 0; i < 200 && !testkit::Exists(root / "save.txt"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(testkit::Exists(root / "save.txt"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  testkit::RunSpec kqtr = SpecIn(root, {"kqtr", "kqtr.rpt"});
+  kqtr.env["QVX_LOCK_WAIT"] = "1";
+  const testkit::RunResult counted = testkit::Run(kqtr);
+  EXPECT_EQ(counted.exit_code, 0) << counted.err;
+
+  testkit::RunSpec second = SpecIn(root, {"kwb"});
+  second.env["QVX_LOCK_WAIT"] = "1";
+  second.input = open_save + "y\n11\n7\n";
+  const testkit::RunResult refused = testkit::Run(second);
+  EXPECT_EQ(refused.exit_code, 0);
+  EXPECT_NE((refused.out + refused.err)
+                .find("Another run is still using save.txt after 1 second; nothing was changed."),
+            std::string::npos)
+      << refused.out << refused.err;
+
+  EXPECT_EQ(first.Wait().exit_code, 0);
+  EXPECT_FALSE(testkit::ReadFile(root / "save.txt").empty());
+}
 
 }  // namespace
 }  // namespace faults

@@ -254,6 +254,57 @@ std::string StationLock::Failure() const {
   return "Cannot lock " + guarded_ + ": " + std::strerror(errno_);
 }
 
+FileClaim& FileClaim::operator=(FileClaim&& other) noexcept {
+  if (this != &other) {
+    Release();
+    fd_ = std::exchange(other.fd_, -1);
+    failure_ = std::move(other.failure_);
+  }
+  return *this;
+}
+
+bool FileClaim::Take(std::string_view dos_path) {
+  Release();
+  failure_.clear();
+  const auto host = HostPath(dos_path);
+  int fd = -1;
+  if (host) {
+    do {
+      fd = ::open(host->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+  }
+  if (fd < 0) {
+    failure_ = "Cannot lock " + std::string(dos_path) + ": " + std::strerror(host ? errno : ENOENT);
+    return false;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + LockWaitBound();
+  bool told = false;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      failure_ = "Cannot lock " + std::string(dos_path) + ": " + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (!told) {
+      told = true;
+      TellOnStandardError(LockWaitNotice(dos_path));
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      failure_ = LockGivenUpText(dos_path);
+      ::close(fd);
+      return false;
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  fd_ = fd;
+  return true;
+}
+
+void FileClaim::Release() {
+  if (fd_ >= 0)
+    ::close(std::exchange(fd_, -1));
+}
+
 StationLock TakeStationLock(std::string_view dos_path, std::string_view shown_as) {
   StationLock lock;
   if (!lock.Take(dos_path, {}, shown_as)) {

@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -80,6 +81,30 @@ class StationLock {
   bool held_ = false;
   int error_ = 0;
   int errno_ = 0;
+};
+
+// A claim on one file that a session keeps open and writes for a long time (kwb's save
+// file), among the runs that claim it this way: an advisory lock (flock) on the file
+// itself, so that the directory stays free for the other programs between the writes.
+// Taken once the file exists; waits as StationLock does.
+class FileClaim {
+ public:
+  FileClaim() = default;
+  ~FileClaim() { Release(); }
+  FileClaim(FileClaim&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileClaim& operator=(FileClaim&& other) noexcept;
+  FileClaim(const FileClaim&) = delete;
+  FileClaim& operator=(const FileClaim&) = delete;
+
+  // Claims the file at `dos_path`, waiting up to LockWaitBound() for another run that holds
+  // it; the notice goes to standard error. False when it cannot be had: `Failure()` says why.
+  bool Take(std::string_view dos_path);
+  void Release();
+  std::string Failure() const { return failure_; }
+
+ private:
+  int fd_ = -1;
+  std::string failure_;
 };
 
 // Takes the lock or ends the run: after the wait, the reason on standard error and run-time
