@@ -467,3 +467,40 @@ TEST(SaveFileOfAnOpenSession, LeavesTheDirectoryFreeAndTheFileToTheSession) {
 
 }  // namespace
 }  // namespace faults
+
+namespace faults {
+namespace {
+
+// A directory renamed away while a run waits for its lock, and a new one made in its place
+// that another run holds: the waiting run changes the directory its path leads to, so it
+// waits for that one's lock, and gives up changing nothing when it stays held.
+TEST(DirectoryReplacedDuringTheWait, TheLockIsTakenOfTheOneThePathLeadsTo) {
+  testkit::ScratchDir scratch;
+  const fs::path root = scratch / "station";
+  ArrangeImport(root);
+  const int old_dir = ::open((root / "post").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(old_dir, 0);
+  ASSERT_EQ(::flock(old_dir, LOCK_EX), 0);
+
+  testkit::RunSpec run_spec = SpecIn(root, {"bullist", "c:\\post\\import.txt"});
+  run_spec.env["QVX_LOCK_WAIT"] = "2";
+  Background waiting(run_spec);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  fs::rename(root / "post", root / "post.old");
+  fs::create_directories(root / "post");
+  testkit::WriteFile(root / "post" / "import.txt", "the listing of the newer run\r\n");
+  const int new_dir = ::open((root / "post").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(new_dir, 0);
+  ASSERT_EQ(::flock(new_dir, LOCK_EX), 0);
+  ::close(old_dir);
+
+  const testkit::RunResult result = waiting.Wait();
+  ::close(new_dir);
+  EXPECT_EQ(result.exit_code, 32) << result.out << result.err;
+  EXPECT_EQ(testkit::ReadFile(root / "post" / "import.txt"), "the listing of the newer run\r\n");
+  EXPECT_EQ(testkit::ReadFile(root / "post.old" / "import.txt"),
+            "the listing of an earlier run\r\n");
+}
+
+}  // namespace
+}  // namespace faults

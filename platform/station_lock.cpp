@@ -30,6 +30,9 @@ constexpr milliseconds kDefaultWait{60'000};
 // Short enough that a waiting run starts soon after the other ends, long enough that the
 // waiting costs nothing worth naming.
 constexpr milliseconds kPollInterval{20};
+// How often a lock is taken again of a directory that was replaced while the run waited
+// for it, before the run goes on with the last one it holds.
+constexpr int kRetakes = 8;
 
 // The directories this process holds locked, each with its one descriptor (which holds
 // the flock) and the number of holds on it.
@@ -168,23 +171,34 @@ bool StationLock::Take(std::string_view dos_path, const Notice& notice, std::str
   if (!target->needs_lock)
     return true;
   directory_ = target->directory;
-  const int fd = OpenDirectoryForLock(directory_);
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0) {
-    errno_ = errno;
-    if (fd >= 0)
-      ::close(fd);
-    // A directory that is not there holds nothing to change: the run meets that where it
-    // opens or creates its files, as it would have without a lock.
-    if (errno_ == ENOENT || errno_ == ENOTDIR) {
-      errno_ = 0;
-      directory_.clear();
-      return true;
+  // The run goes on to change the directory by its path. A directory renamed or replaced
+  // while this run waited for it is no longer the one there: the lock is then taken
+  // again, of the directory the path leads to now, and the wait is told only once.
+  const Notice silent = [](std::string_view) {};
+  for (int attempt = 0;; ++attempt) {
+    const int fd = OpenDirectoryForLock(directory_);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+      errno_ = errno;
+      if (fd >= 0)
+        ::close(fd);
+      // A directory that is not there holds nothing to change: the run meets that where
+      // it opens or creates its files, as it would have without a lock.
+      if (errno_ == ENOENT || errno_ == ENOTDIR) {
+        errno_ = 0;
+        directory_.clear();
+        return true;
+      }
+      error_ = DosErrorFromErrno(errno_, directory_.string(), false);
+      return false;
     }
-    error_ = DosErrorFromErrno(errno_, directory_.string(), false);
-    return false;
+    if (!Hold(fd, KeyOf(st), attempt == 0 ? notice : silent))
+      return false;
+    struct stat now {};
+    if (attempt >= kRetakes || (::stat(directory_.c_str(), &now) == 0 && KeyOf(now) == key_))
+      return true;
+    Release();
   }
-  return Hold(fd, KeyOf(st), notice);
 }
 
 // Holds the directory open as `fd` with its flock, or counts one more hold when this
