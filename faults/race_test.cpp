@@ -504,3 +504,37 @@ TEST(DirectoryReplacedDuringTheWait, TheLockIsTakenOfTheOneThePathLeadsTo) {
 
 }  // namespace
 }  // namespace faults
+
+namespace faults {
+namespace {
+
+// The nightly batch keeps its reports directory locked while its steps run. Where that is
+// the directory the steps change themselves, they change it as part of the batch's run:
+// each takes the lock at once, where it waited for its own batch and gave up.
+TEST(BatchReportsInTheStationDirectory, EveryStepTakesTheBatchsLockAtOnce) {
+  testkit::ScratchDir scratch;
+  const fs::path root = scratch / "station";
+  LogStation(root / "msys");
+  BackupStation(root);
+  fs::create_directories(root / "msys" / "files");
+  fs::create_directories(root / "msys" / "pas");
+  testkit::WriteFile(scratch / "daily.conf", "DOS_ROOT=" + root.string() + "\nREPORTS=\\msys\n");
+  testkit::RunSpec batch{.program = "qvx-daily",
+                         .args = {"--config", (scratch / "daily.conf").string()},
+                         .cwd = root,
+                         .env = {{"QVX_LOCK_WAIT", "1"}},
+                         .wrapped = false};
+  const testkit::RunResult result = testkit::Run(batch);
+  const std::vector<std::string> last_run =
+      testkit::DosLines(testkit::ReadFile(root / "msys" / "last-run"));
+  for (const std::string step : {"kqtr 0 ", "conhist 0 ", "q7ftool 0 "}) {
+    EXPECT_TRUE(std::any_of(last_run.begin(), last_run.end(),
+                            [&](const std::string& line) { return line.starts_with(step); }))
+        << step << "\n"
+        << testkit::ReadFile(root / "msys" / "last-run") << result.err;
+  }
+  EXPECT_EQ(result.err.find("32"), std::string::npos) << result.err;
+}
+
+}  // namespace
+}  // namespace faults

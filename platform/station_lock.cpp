@@ -319,6 +319,49 @@ void FileClaim::Release() {
     ::close(std::exchange(fd_, -1));
 }
 
+std::vector<int> HeldLockDescriptors() {
+  LockRegistry& registry = Registry();
+  const std::lock_guard guard(registry.mutex);
+  std::vector<int> fds;
+  for (const auto& [key, held] : registry.held) fds.push_back(held.fd);
+  return fds;
+}
+
+void AdoptHandedDownLocks() {
+  const char* value = std::getenv(kHandedLocksVariable);
+  if (!value)
+    return;
+  const std::string list(value);
+  // The descriptors are this process's own from here on: a program that it starts in turn
+  // is handed them anew, and one that it runs otherwise never sees a list that is not its.
+  ::unsetenv(kHandedLocksVariable);
+  LockRegistry& registry = Registry();
+  const std::lock_guard guard(registry.mutex);
+  size_t at = 0;
+  while (at < list.size()) {
+    size_t end = list.find(',', at);
+    if (end == std::string::npos)
+      end = list.size();
+    const std::string number = list.substr(at, end - at);
+    at = end + 1;
+    char* stop = nullptr;
+    const long fd = std::strtol(number.c_str(), &stop, 10);
+    if (number.empty() || *stop != '\0' || fd < 3 || fd > 65535)
+      continue;
+    struct stat st {};
+    const int descriptor = static_cast<int>(fd);
+    if (::fstat(descriptor, &st) != 0 || !S_ISDIR(st.st_mode))
+      continue;
+    ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+    // The lock belongs to the open descriptor that the parent shares: taking it here
+    // succeeds only when the parent holds it, or when nobody does.
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
+      continue;
+    // The one hold counted here is never let go: the parent lets go of the lock.
+    registry.held.emplace(KeyOf(st), HeldDirectory{descriptor, 1});
+  }
+}
+
 StationLock TakeStationLock(std::string_view dos_path, std::string_view shown_as) {
   StationLock lock;
   if (!lock.Take(dos_path, {}, shown_as)) {

@@ -118,6 +118,18 @@ StationLock TakeStationLock(std::string_view dos_path, std::string_view shown_as
 // Each directory is locked once.
 std::vector<StationLock> TakeStationLocks(const std::vector<std::string>& dos_paths);
 
+// A program that this run starts and waits for (a step of the nightly batch) changes the
+// directories that this run holds locked as part of this run: it is handed their
+// descriptors, and takes their locks again at once, where it would wait for its own parent
+// to the end of the bound. The handed descriptors are named in this variable.
+constexpr const char* kHandedLocksVariable = "QVX_HELD_LOCKS";
+// The descriptors of the directories this process holds locked now, for the program it
+// starts.
+std::vector<int> HeldLockDescriptors();
+// Takes over the locks that the parent handed down, as its program entry does first: a
+// descriptor counts only when it is a directory whose lock it holds.
+void AdoptHandedDownLocks();
+
 // Writes a line on standard error, as the notice does unless another is given.
 void TellOnStandardError(std::string_view text);
 
