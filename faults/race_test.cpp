@@ -472,35 +472,68 @@ namespace faults {
 namespace {
 
 // A directory renamed away while a run waits for its lock, and a new one made in its place
-// that another run holds: the waiting run changes the directory its path leads to, so it
-// waits for that one's lock, and gives up changing nothing when it stays held.
-TEST(DirectoryReplacedDuringTheWait, TheLockIsTakenOfTheOneThePathLeadsTo) {
+// that another run holds. The waiting run changes the directory its path leads to: from
+// the root, the new one, whose lock it then waits for and gives up changing nothing; from
+// the current directory, the renamed one, which it changes at once.
+struct ReplacedCase {
+  const char* name;
+  std::vector<std::string> command;
+  std::string dir;  // relative to the station's root; the run's current directory as well
+  std::string cwd;  // relative to the station's root
+  int exit_code;
+  std::string changed_file;  // in the renamed directory when the run went on, else empty
+};
+
+void PrintTo(const ReplacedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const ReplacedCase kReplaced[] = {
+    {"PathFromTheRoot", {"bullist", "c:\\post\\import.txt"}, "post", "", 32, ""},
+    {"CurrentDirectory", {"kqtr", "kqtr.rpt"}, "post", "post", 0, "kqtrhist.qvx"},
+};
+
+class DirectoryReplacedDuringTheWait : public ::testing::TestWithParam<ReplacedCase> {};
+
+TEST_P(DirectoryReplacedDuringTheWait, TheLockIsTakenOfTheOneTheRunChanges) {
+  const ReplacedCase& c = GetParam();
   testkit::ScratchDir scratch;
   const fs::path root = scratch / "station";
   ArrangeImport(root);
-  const int old_dir = ::open((root / "post").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  LogStation(root / "post", false);
+  const fs::path dir = root / c.dir;
+  const int old_dir = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(old_dir, 0);
   ASSERT_EQ(::flock(old_dir, LOCK_EX), 0);
 
-  testkit::RunSpec run_spec = SpecIn(root, {"bullist", "c:\\post\\import.txt"});
+  testkit::RunSpec run_spec = SpecIn(root, c.command);
+  run_spec.cwd = root / c.cwd;
   run_spec.env["QVX_LOCK_WAIT"] = "2";
   Background waiting(run_spec);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  fs::rename(root / "post", root / "post.old");
-  fs::create_directories(root / "post");
-  testkit::WriteFile(root / "post" / "import.txt", "the listing of the newer run\r\n");
-  const int new_dir = ::open((root / "post").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const fs::path renamed = root / (c.dir + ".old");
+  fs::rename(dir, renamed);
+  fs::create_directories(dir);
+  testkit::WriteFile(dir / "import.txt", "the listing of the newer run\r\n");
+  const Tree newer = ReadTree(dir);
+  const int new_dir = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(new_dir, 0);
   ASSERT_EQ(::flock(new_dir, LOCK_EX), 0);
   ::close(old_dir);
 
   const testkit::RunResult result = waiting.Wait();
   ::close(new_dir);
-  EXPECT_EQ(result.exit_code, 32) << result.out << result.err;
-  EXPECT_EQ(testkit::ReadFile(root / "post" / "import.txt"), "the listing of the newer run\r\n");
-  EXPECT_EQ(testkit::ReadFile(root / "post.old" / "import.txt"),
-            "the listing of an earlier run\r\n");
+  EXPECT_EQ(result.exit_code, c.exit_code) << result.out << result.err;
+  EXPECT_EQ(Differences(ReadTree(dir), newer), std::vector<std::string>{});
+  if (c.changed_file.empty()) {
+    EXPECT_EQ(testkit::ReadFile(renamed / "import.txt"), "the listing of an earlier run\r\n");
+  } else {
+    EXPECT_TRUE(testkit::Exists(renamed / c.changed_file));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, DirectoryReplacedDuringTheWait, ::testing::ValuesIn(kReplaced),
+                         [](const auto& replaced) { return std::string(replaced.param.name); });
 
 }  // namespace
 }  // namespace faults

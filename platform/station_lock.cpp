@@ -92,6 +92,15 @@ std::optional<LockTarget> TargetOf(std::string_view dos_path) {
   return LockTarget{path.parent_path()};
 }
 
+// True unless the path now leads to another directory than the one locked.
+bool StillLeadsTo(std::string_view dos_path, const DirectoryKey& locked) {
+  const std::optional<LockTarget> target = TargetOf(dos_path);
+  struct stat st {};
+  if (!target || !target->needs_lock || ::stat(target->directory.c_str(), &st) != 0)
+    return true;
+  return DirectoryKey{st.st_dev, st.st_ino} == locked;
+}
+
 int OpenDirectoryForLock(const fs::path& directory) {
   int fd;
   do {
@@ -159,23 +168,25 @@ StationLock& StationLock::operator=(StationLock&& other) noexcept {
 bool StationLock::Take(std::string_view dos_path, const Notice& notice, std::string_view shown_as) {
   Release();
   guarded_ = std::string(shown_as.empty() ? dos_path : shown_as);
-  directory_.clear();
   error_ = 0;
   errno_ = 0;
-  const std::optional<LockTarget> target = TargetOf(dos_path);
-  if (!target) {
-    error_ = kPathNotFound;
-    errno_ = ENOENT;
-    return false;
-  }
-  if (!target->needs_lock)
-    return true;
-  directory_ = target->directory;
-  // The run goes on to change the directory by its path. A directory renamed or replaced
-  // while this run waited for it is no longer the one there: the lock is then taken
-  // again, of the directory the path leads to now, and the wait is told only once.
+  // The run goes on to change the directory by the path it names. A directory renamed or
+  // replaced while this run waited for it may no longer be the one that the path leads
+  // to: the lock is then taken again, of the directory the path leads to now (which,
+  // for a path from the current directory, is the one that was renamed), and the wait is
+  // told only once.
   const Notice silent = [](std::string_view) {};
   for (int attempt = 0;; ++attempt) {
+    directory_.clear();
+    const std::optional<LockTarget> target = TargetOf(dos_path);
+    if (!target) {
+      error_ = kPathNotFound;
+      errno_ = ENOENT;
+      return false;
+    }
+    if (!target->needs_lock)
+      return true;
+    directory_ = target->directory;
     const int fd = OpenDirectoryForLock(directory_);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
@@ -194,8 +205,7 @@ bool StationLock::Take(std::string_view dos_path, const Notice& notice, std::str
     }
     if (!Hold(fd, KeyOf(st), attempt == 0 ? notice : silent))
       return false;
-    struct stat now {};
-    if (attempt >= kRetakes || (::stat(directory_.c_str(), &now) == 0 && KeyOf(now) == key_))
+    if (attempt >= kRetakes || StillLeadsTo(dos_path, key_))
       return true;
     Release();
   }
