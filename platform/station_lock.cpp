@@ -301,6 +301,13 @@ bool FileClaim::Take(std::string_view dos_path) {
     failure_ = "Cannot lock " + std::string(dos_path) + ": " + std::strerror(host ? errno : ENOENT);
     return false;
   }
+  // A device or a pipe is written straight and shared by whoever writes it: nothing to
+  // claim.
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return true;
+  }
   const auto deadline = std::chrono::steady_clock::now() + LockWaitBound();
   bool told = false;
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
