@@ -137,7 +137,16 @@ void OpenSaveFile(Session& session) {
   // that the other programs stay free to change that directory for the rest of the session;
   // another session saving into the same file is kept out by the claim on the file itself.
   // The file this session has open is its own already.
+  // A file that another session saves into is waited for before the directory is
+  // locked, so that no session waits for a claim while it holds a directory.
   const bool reopened = session.save.open && platform::SameFile(name, session.save.name);
+  platform::FileClaim claim;
+  const bool claimed = !reopened && platform::NameExists(name);
+  if (claimed && !claim.Take(name)) {
+    console.Line(claim.Failure());
+    PagePause(session.flags);
+    return;
+  }
   platform::StationLock lock;
   if (!reopened && !lock.Take(name)) {
     console.Line(lock.Failure());
@@ -145,8 +154,8 @@ void OpenSaveFile(Session& session) {
     return;
   }
   const bool exists = platform::NameExists(name);
-  platform::FileClaim claim;
-  if (exists && !reopened && !claim.Take(name)) {
+  // A file made by another session in the moment between the looks.
+  if (exists && !reopened && !claimed && !claim.Take(name)) {
     console.Line(claim.Failure());
     PagePause(session.flags);
     return;

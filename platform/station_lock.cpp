@@ -297,10 +297,10 @@ bool FileClaim::Take(std::string_view dos_path) {
       fd = ::open(host->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
   }
-  if (fd < 0) {
-    failure_ = "Cannot lock " + std::string(dos_path) + ": " + std::strerror(host ? errno : ENOENT);
-    return false;
-  }
+  // A file that cannot be opened to be claimed is met by the opening for writing that
+  // follows, as it would have been without a claim.
+  if (fd < 0)
+    return true;
   // A device or a pipe is written straight and shared by whoever writes it: nothing to
   // claim.
   struct stat st {};

@@ -86,7 +86,8 @@ class StationLock {
 // A claim on one file that a session keeps open and writes for a long time (kwb's save
 // file), among the runs that claim it this way: an advisory lock (flock) on the file
 // itself, so that the directory stays free for the other programs between the writes.
-// Taken once the file exists; waits as StationLock does. A device or a pipe takes none.
+// Taken once the file exists; waits as StationLock does. A device or a pipe takes none,
+// nor does a file that cannot be opened to read (the writing meets that).
 class FileClaim {
  public:
   FileClaim() = default;
