@@ -12,6 +12,7 @@
 #include <chrono>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "faults/fault_kit.h"
@@ -420,6 +421,153 @@ TEST_P(HeldLockTest, TheRunWaitsSaysSoOnceAndGivesUpChangingNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, HeldLockTest, ::testing::ValuesIn(kHeld),
                          [](const auto& race) { return std::string(race.param.name); });
+
+}  // namespace
+}  // namespace faults
+
+namespace faults {
+namespace {
+
+// A kwb session keeps its save file open while the sysop reads, for hours perhaps: the
+// other programs go on changing that directory meanwhile, and only another session that
+// would save into the same file is kept out.
+TEST(SaveFileOfAnOpenSession, LeavesTheDirectoryFreeAndTheFileToTheSession) {
+  testkit::ScratchDir scratch;
+  const fs::path root = scratch / "station";
+  ArrangeLog(root);
+  const std::string open_save = "  msys.log\n1\n8\nsave.txt\n";
+  testkit::RunSpec session = SpecIn(root, {"/bin/sh"});
+  session.args = {"-c",
+                  "(printf '" + open_save + "5\\nqx\\n \\n'; sleep 4; printf '11\\n7\\n') | \"$0\"",
+                  testkit::ProgramPath("kwb").string()};
+  Background first(session);
+  for (int i = 0; i < 200 && !testkit::Exists(root / "save.txt"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(testkit::Exists(root / "save.txt"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  testkit::RunSpec kqtr = SpecIn(root, {"kqtr", "kqtr.rpt"});
+  kqtr.env["QVX_LOCK_WAIT"] = "1";
+  const testkit::RunResult counted = testkit::Run(kqtr);
+  EXPECT_EQ(counted.exit_code, 0) << counted.err;
+
+  testkit::RunSpec second = SpecIn(root, {"kwb"});
+  second.env["QVX_LOCK_WAIT"] = "1";
+  second.input = open_save + "y\n11\n7\n";
+  const testkit::RunResult refused = testkit::Run(second);
+  EXPECT_EQ(refused.exit_code, 0);
+  EXPECT_NE((refused.out + refused.err)
+                .find("Another run is still using save.txt after 1 second; nothing was changed."),
+            std::string::npos)
+      << refused.out << refused.err;
+
+  EXPECT_EQ(first.Wait().exit_code, 0);
+  EXPECT_FALSE(testkit::ReadFile(root / "save.txt").empty());
+}
+
+}  // namespace
+}  // namespace faults
+
+namespace faults {
+namespace {
+
+// A directory renamed away while a run waits for its lock, and a new one made in its place
+// that another run holds. The waiting run changes the directory its path leads to: from
+// the root, the new one, whose lock it then waits for and gives up changing nothing; from
+// the current directory, the renamed one, which it changes at once.
+struct ReplacedCase {
+  const char* name;
+  std::vector<std::string> command;
+  std::string dir;  // relative to the station's root; the run's current directory as well
+  std::string cwd;  // relative to the station's root
+  int exit_code;
+  std::string changed_file;  // in the renamed directory when the run went on, else empty
+};
+
+void PrintTo(const ReplacedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const ReplacedCase kReplaced[] = {
+    {"PathFromTheRoot", {"bullist", "c:\\post\\import.txt"}, "post", "", 32, ""},
+    {"CurrentDirectory", {"kqtr", "kqtr.rpt"}, "post", "post", 0, "kqtrhist.qvx"},
+};
+
+class DirectoryReplacedDuringTheWait : public ::testing::TestWithParam<ReplacedCase> {};
+
+TEST_P(DirectoryReplacedDuringTheWait, TheLockIsTakenOfTheOneTheRunChanges) {
+  const ReplacedCase& c = GetParam();
+  testkit::ScratchDir scratch;
+  const fs::path root = scratch / "station";
+  ArrangeImport(root);
+  LogStation(root / "post", false);
+  const fs::path dir = root / c.dir;
+  const int old_dir = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(old_dir, 0);
+  ASSERT_EQ(::flock(old_dir, LOCK_EX), 0);
+
+  testkit::RunSpec run_spec = SpecIn(root, c.command);
+  run_spec.cwd = root / c.cwd;
+  run_spec.env["QVX_LOCK_WAIT"] = "2";
+  Background waiting(run_spec);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const fs::path renamed = root / (c.dir + ".old");
+  fs::rename(dir, renamed);
+  fs::create_directories(dir);
+  testkit::WriteFile(dir / "import.txt", "the listing of the newer run\r\n");
+  const Tree newer = ReadTree(dir);
+  const int new_dir = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(new_dir, 0);
+  ASSERT_EQ(::flock(new_dir, LOCK_EX), 0);
+  ::close(old_dir);
+
+  const testkit::RunResult result = waiting.Wait();
+  ::close(new_dir);
+  EXPECT_EQ(result.exit_code, c.exit_code) << result.out << result.err;
+  EXPECT_EQ(Differences(ReadTree(dir), newer), std::vector<std::string>{});
+  if (c.changed_file.empty()) {
+    EXPECT_EQ(testkit::ReadFile(renamed / "import.txt"), "the listing of an earlier run\r\n");
+  } else {
+    EXPECT_TRUE(testkit::Exists(renamed / c.changed_file));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, DirectoryReplacedDuringTheWait, ::testing::ValuesIn(kReplaced),
+                         [](const auto& replaced) { return std::string(replaced.param.name); });
+
+}  // namespace
+}  // namespace faults
+
+namespace faults {
+namespace {
+
+// The nightly batch keeps its reports directory locked while its steps run. Where that is
+// the directory the steps change themselves, they change it as part of the batch's run:
+// each takes the lock at once, where it waited for its own batch and gave up.
+TEST(BatchReportsInTheStationDirectory, EveryStepTakesTheBatchsLockAtOnce) {
+  testkit::ScratchDir scratch;
+  const fs::path root = scratch / "station";
+  LogStation(root / "msys");
+  BackupStation(root);
+  fs::create_directories(root / "msys" / "files");
+  fs::create_directories(root / "msys" / "pas");
+  testkit::WriteFile(scratch / "daily.conf", "DOS_ROOT=" + root.string() + "\nREPORTS=\\msys\n");
+  testkit::RunSpec batch{.program = "qvx-daily",
+                         .args = {"--config", (scratch / "daily.conf").string()},
+                         .cwd = root,
+                         .env = {{"QVX_LOCK_WAIT", "1"}},
+                         .wrapped = false};
+  const testkit::RunResult result = testkit::Run(batch);
+  const std::vector<std::string> last_run =
+      testkit::DosLines(testkit::ReadFile(root / "msys" / "last-run"));
+  for (const std::string step : {"kqtr 0 ", "conhist 0 ", "q7ftool 0 "}) {
+    EXPECT_TRUE(std::any_of(last_run.begin(), last_run.end(),
+                            [&](const std::string& line) { return line.starts_with(step); }))
+        << step << "\n"
+        << testkit::ReadFile(root / "msys" / "last-run") << result.err;
+  }
+  EXPECT_EQ(result.err.find("32"), std::string::npos) << result.err;
+}
 
 }  // namespace
 }  // namespace faults

@@ -154,16 +154,33 @@ void OpenSaveFile(Session& session) {
     PagePause(session.flags);
     return;
   }
-  // Another session saving into the same file makes this one wait for it, and then leaves
-  // the save file as it was; the file this session has open is its own already.
-  platform::StationLock lock;
+  // The save file's directory is locked only while the file is looked at and created, so
+  // that the other programs stay free to change that directory for the rest of the session;
+  // another session saving into the same file is kept out by the claim on the file itself.
+  // The file this session has open is its own already.
+  // A file that another session saves into is waited for before the directory is
+  // locked, so that no session waits for a claim while it holds a directory.
   const bool reopened = session.save.open && platform::SameFile(name, session.save.name);
+  platform::FileClaim claim;
+  const bool claimed = !reopened && platform::NameExists(name);
+  if (claimed && !claim.Take(name)) {
+    console.Line(claim.Failure());
+    PagePause(session.flags);
+    return;
+  }
+  platform::StationLock lock;
   if (!reopened && !lock.Take(name)) {
     console.Line(lock.Failure());
     PagePause(session.flags);
     return;
   }
   const bool exists = platform::NameExists(name);
+  // A file made by another session in the moment between the looks.
+  if (exists && !reopened && !claimed && !claim.Take(name)) {
+    console.Line(claim.Failure());
+    PagePause(session.flags);
+    return;
+  }
   if (exists) {
     console.Line(name + " exists.  Replace it? (Y/N)");
     char answer = ReadAnswerChar();
@@ -171,14 +188,20 @@ void OpenSaveFile(Session& session) {
       return;
   }
   if (reopened)
-    lock = std::move(session.save.lock);
+    claim = std::move(session.save.claim);
   // A save file that is open already is closed whole before the next one begins.
   CloseSaveFile(session.save);
-  session.save.lock = std::move(lock);
   // A name that was free is created exclusively: a link planted there after the look is
   // never written through.
   session.save.writer = exists ? platform::FileWriter::CreateOrThrow(name)
                                : platform::FileWriter::CreateNewOrThrow(name);
+  if (!exists && !claim.Take(name)) {
+    console.Line(claim.Failure());
+    session.save.writer.Close();
+    PagePause(session.flags);
+    return;
+  }
+  session.save.claim = std::move(claim);
   session.save.name = name;
   session.save.open = true;
 }
@@ -380,7 +403,7 @@ void SearchSubmenu(Session& session) {
 void CloseSaveFile(SaveFile& save) {
   if (save.open)
     save.writer.Close();
-  save.lock.Release();
+  save.claim.Release();
   save.name.clear();
   save.open = false;
 }

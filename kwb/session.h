@@ -16,7 +16,7 @@ struct SaveFile {
   std::string name;  // empty while none is open; the menu's status comes from it
   bool open = false;
   platform::FileWriter writer;
-  platform::StationLock lock;  // held while the file is open: one session saves into it
+  platform::FileClaim claim;  // held while the file is open: one session saves into it
 };
 
 struct Session {

@@ -93,6 +93,11 @@ bool ReadNamesIn(const OpenDirectory& dir, std::vector<std::string>& names, int&
   return error == 0;
 }
 
+bool NameFitsIn(const OpenDirectory& dir, std::string_view name) {
+  const long longest = ::fpathconf(dir.fd(), _PC_NAME_MAX);
+  return longest < 0 || name.size() <= static_cast<size_t>(longest);
+}
+
 std::string ExistingNameIn(const OpenDirectory& dir, std::string_view name) {
   std::string name_text(name);
   struct stat st {};

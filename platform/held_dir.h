@@ -38,6 +38,10 @@ bool ReadNamesIn(const OpenDirectory& dir, std::vector<std::string>& names, int&
 // `name` as written.
 std::string ExistingNameIn(const OpenDirectory& dir, std::string_view name);
 
+// True when an entry called `name` can exist in the held directory: its name is no longer
+// than the file system allows there.
+bool NameFitsIn(const OpenDirectory& dir, std::string_view name);
+
 // Opens the entry `name` of the held directory for writing into `writer`: from its start
 // over what it holds (created when missing) with kOverwrite, at its end with kAppend (it
 // must exist), only when missing with kCreateNew. A symbolic link at the name is never

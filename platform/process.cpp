@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/exit_cleanup.h"
 #include "platform/run_time_error.h"
+#include "platform/station_lock.h"
 
 extern char** environ;
 
@@ -172,10 +175,13 @@ class CapturedActions {
   CapturedActions(const CapturedActions&) = delete;
   CapturedActions& operator=(const CapturedActions&) = delete;
 
-  bool Add(int input_fd, int output_fd, const std::filesystem::path& directory) {
+  bool Add(int input_fd, int output_fd, const std::filesystem::path& directory,
+           const std::vector<int>& handed_fds) {
     if (!ready_)
       return false;
     bool ok = true;
+    // A descriptor duplicated onto itself stays open in the program.
+    for (int fd : handed_fds) ok = ok && posix_spawn_file_actions_adddup2(&actions_, fd, fd) == 0;
     if (input_fd >= 0) {
       ok = ok && posix_spawn_file_actions_adddup2(&actions_, input_fd, 0) == 0;
     } else {
@@ -193,6 +199,33 @@ class CapturedActions {
   posix_spawn_file_actions_t actions_;
   bool ready_;
 };
+
+// The locks this process holds, as descriptors a started program may be handed (never its
+// standard streams).
+std::vector<int> HandedLockFds() {
+  std::vector<int> fds;
+  for (int fd : HeldLockDescriptors()) {
+    if (fd > 2)
+      fds.push_back(fd);
+  }
+  return fds;
+}
+
+// This process's environment for a started program, with the handed locks named in it.
+std::vector<std::string> EnvironmentHanding(const std::vector<int>& fds) {
+  const std::string variable = std::string(kHandedLocksVariable) + "=";
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry; ++entry) {
+    if (std::string_view(*entry).substr(0, variable.size()) != variable)
+      entries.emplace_back(*entry);
+  }
+  if (!fds.empty()) {
+    std::string list;
+    for (int fd : fds) list += (list.empty() ? "" : ",") + std::to_string(fd);
+    entries.push_back(variable + list);
+  }
+  return entries;
+}
 
 // Hands the input to a pipe before the program starts; the pipe holds it whole, as the
 // input is kept below the pipe's atomic size.
@@ -267,8 +300,13 @@ CapturedEnd RunCaptured(const CapturedRun& run,
 
   SpawnAttributes attributes(POSIX_SPAWN_SETSID);
   CapturedActions actions;
-  if (!attributes.ready() || !actions.Add(input.get(), out_write.get(), run.directory))
+  const std::vector<int> handed_fds = HandedLockFds();
+  if (!attributes.ready() || !actions.Add(input.get(), out_write.get(), run.directory, handed_fds))
     return {-1, kNotEnoughMemory};
+  std::vector<std::string> handed_environment = EnvironmentHanding(handed_fds);
+  std::vector<char*> envp;
+  for (std::string& entry : handed_environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
   std::vector<std::string> words{program};
   words.insert(words.end(), run.args.begin(), run.args.end());
   std::vector<char*> argv;
@@ -279,8 +317,8 @@ CapturedEnd RunCaptured(const CapturedRun& run,
   int result;
   {
     EndingSignalsHeld held;
-    result =
-        posix_spawn(&child, program.c_str(), actions.get(), attributes.get(), argv.data(), environ);
+    result = posix_spawn(&child, program.c_str(), actions.get(), attributes.get(), argv.data(),
+                         envp.data());
     if (result == 0)
       g_child_pid = child;
   }

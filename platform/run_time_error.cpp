@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/keyboard.h"
+#include "platform/station_lock.h"
 
 namespace platform {
 
@@ -177,6 +178,7 @@ std::vector<std::string> Parameters(int argc, char** argv) {
 
 int RunProgram(int argc, char** argv, const ProgramInfo& info, const ProgramBody& body) {
   OccupyClosedStandardInput();
+  AdoptHandedDownLocks();
   return RunBody(Parameters(argc, argv), [&](const std::vector<std::string>& parameters) {
     if (auto code = AnswerHelpOrVersion(parameters, info))
       return *code;
@@ -186,6 +188,7 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, const ProgramBody
 
 int RunProgram(int argc, char** argv, const ProgramBody& body) {
   OccupyClosedStandardInput();
+  AdoptHandedDownLocks();
   return RunBody(Parameters(argc, argv), body);
 }
 

@@ -30,6 +30,9 @@ constexpr milliseconds kDefaultWait{60'000};
 // Short enough that a waiting run starts soon after the other ends, long enough that the
 // waiting costs nothing worth naming.
 constexpr milliseconds kPollInterval{20};
+// How often a lock is taken again of a directory that was replaced while the run waited
+// for it, before the run goes on with the last one it holds.
+constexpr int kRetakes = 8;
 
 // The directories this process holds locked, each with its one descriptor (which holds
 // the flock) and the number of holds on it.
@@ -87,6 +90,15 @@ std::optional<LockTarget> TargetOf(std::string_view dos_path) {
       return LockTarget{real.parent_path()};
   }
   return LockTarget{path.parent_path()};
+}
+
+// True unless the path now leads to another directory than the one locked.
+bool StillLeadsTo(std::string_view dos_path, const DirectoryKey& locked) {
+  const std::optional<LockTarget> target = TargetOf(dos_path);
+  struct stat st {};
+  if (!target || !target->needs_lock || ::stat(target->directory.c_str(), &st) != 0)
+    return true;
+  return DirectoryKey{st.st_dev, st.st_ino} == locked;
 }
 
 int OpenDirectoryForLock(const fs::path& directory) {
@@ -156,35 +168,47 @@ StationLock& StationLock::operator=(StationLock&& other) noexcept {
 bool StationLock::Take(std::string_view dos_path, const Notice& notice, std::string_view shown_as) {
   Release();
   guarded_ = std::string(shown_as.empty() ? dos_path : shown_as);
-  directory_.clear();
   error_ = 0;
   errno_ = 0;
-  const std::optional<LockTarget> target = TargetOf(dos_path);
-  if (!target) {
-    error_ = kPathNotFound;
-    errno_ = ENOENT;
-    return false;
-  }
-  if (!target->needs_lock)
-    return true;
-  directory_ = target->directory;
-  const int fd = OpenDirectoryForLock(directory_);
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0) {
-    errno_ = errno;
-    if (fd >= 0)
-      ::close(fd);
-    // A directory that is not there holds nothing to change: the run meets that where it
-    // opens or creates its files, as it would have without a lock.
-    if (errno_ == ENOENT || errno_ == ENOTDIR) {
-      errno_ = 0;
-      directory_.clear();
-      return true;
+  // The run goes on to change the directory by the path it names. A directory renamed or
+  // replaced while this run waited for it may no longer be the one that the path leads
+  // to: the lock is then taken again, of the directory the path leads to now (which,
+  // for a path from the current directory, is the one that was renamed), and the wait is
+  // told only once.
+  const Notice silent = [](std::string_view) {};
+  for (int attempt = 0;; ++attempt) {
+    directory_.clear();
+    const std::optional<LockTarget> target = TargetOf(dos_path);
+    if (!target) {
+      error_ = kPathNotFound;
+      errno_ = ENOENT;
+      return false;
     }
-    error_ = DosErrorFromErrno(errno_, directory_.string(), false);
-    return false;
+    if (!target->needs_lock)
+      return true;
+    directory_ = target->directory;
+    const int fd = OpenDirectoryForLock(directory_);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+      errno_ = errno;
+      if (fd >= 0)
+        ::close(fd);
+      // A directory that is not there holds nothing to change: the run meets that where
+      // it opens or creates its files, as it would have without a lock.
+      if (errno_ == ENOENT || errno_ == ENOTDIR) {
+        errno_ = 0;
+        directory_.clear();
+        return true;
+      }
+      error_ = DosErrorFromErrno(errno_, directory_.string(), false);
+      return false;
+    }
+    if (!Hold(fd, KeyOf(st), attempt == 0 ? notice : silent))
+      return false;
+    if (attempt >= kRetakes || StillLeadsTo(dos_path, key_))
+      return true;
+    Release();
   }
-  return Hold(fd, KeyOf(st), notice);
 }
 
 // Holds the directory open as `fd` with its flock, or counts one more hold when this
@@ -252,6 +276,107 @@ std::string StationLock::Failure() const {
   if (error_ == kSharingViolation)
     return LockGivenUpText(guarded_);
   return "Cannot lock " + guarded_ + ": " + std::strerror(errno_);
+}
+
+FileClaim& FileClaim::operator=(FileClaim&& other) noexcept {
+  if (this != &other) {
+    Release();
+    fd_ = std::exchange(other.fd_, -1);
+    failure_ = std::move(other.failure_);
+  }
+  return *this;
+}
+
+bool FileClaim::Take(std::string_view dos_path) {
+  Release();
+  failure_.clear();
+  const auto host = HostPath(dos_path);
+  int fd = -1;
+  if (host) {
+    do {
+      fd = ::open(host->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+  }
+  // A file that cannot be opened to be claimed is met by the opening for writing that
+  // follows, as it would have been without a claim.
+  if (fd < 0)
+    return true;
+  // A device or a pipe is written straight and shared by whoever writes it: nothing to
+  // claim.
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return true;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + LockWaitBound();
+  bool told = false;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      failure_ = "Cannot lock " + std::string(dos_path) + ": " + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (!told) {
+      told = true;
+      TellOnStandardError(LockWaitNotice(dos_path));
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      failure_ = LockGivenUpText(dos_path);
+      ::close(fd);
+      return false;
+    }
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  fd_ = fd;
+  return true;
+}
+
+void FileClaim::Release() {
+  if (fd_ >= 0)
+    ::close(std::exchange(fd_, -1));
+}
+
+std::vector<int> HeldLockDescriptors() {
+  LockRegistry& registry = Registry();
+  const std::lock_guard guard(registry.mutex);
+  std::vector<int> fds;
+  for (const auto& [key, held] : registry.held) fds.push_back(held.fd);
+  return fds;
+}
+
+void AdoptHandedDownLocks() {
+  const char* value = std::getenv(kHandedLocksVariable);
+  if (!value)
+    return;
+  const std::string list(value);
+  // The descriptors are this process's own from here on: a program that it starts in turn
+  // is handed them anew, and one that it runs otherwise never sees a list that is not its.
+  ::unsetenv(kHandedLocksVariable);
+  LockRegistry& registry = Registry();
+  const std::lock_guard guard(registry.mutex);
+  size_t at = 0;
+  while (at < list.size()) {
+    size_t end = list.find(',', at);
+    if (end == std::string::npos)
+      end = list.size();
+    const std::string number = list.substr(at, end - at);
+    at = end + 1;
+    char* stop = nullptr;
+    const long fd = std::strtol(number.c_str(), &stop, 10);
+    if (number.empty() || *stop != '\0' || fd < 3 || fd > 65535)
+      continue;
+    struct stat st {};
+    const int descriptor = static_cast<int>(fd);
+    if (::fstat(descriptor, &st) != 0 || !S_ISDIR(st.st_mode))
+      continue;
+    ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+    // The lock belongs to the open descriptor that the parent shares: taking it here
+    // succeeds only when the parent holds it, or when nobody does.
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0)
+      continue;
+    // The one hold counted here is never let go: the parent lets go of the lock.
+    registry.held.emplace(KeyOf(st), HeldDirectory{descriptor, 1});
+  }
 }
 
 StationLock TakeStationLock(std::string_view dos_path, std::string_view shown_as) {

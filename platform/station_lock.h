@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -82,6 +83,31 @@ class StationLock {
   int errno_ = 0;
 };
 
+// A claim on one file that a session keeps open and writes for a long time (kwb's save
+// file), among the runs that claim it this way: an advisory lock (flock) on the file
+// itself, so that the directory stays free for the other programs between the writes.
+// Taken once the file exists; waits as StationLock does. A device or a pipe takes none,
+// nor does a file that cannot be opened to read (the writing meets that).
+class FileClaim {
+ public:
+  FileClaim() = default;
+  ~FileClaim() { Release(); }
+  FileClaim(FileClaim&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileClaim& operator=(FileClaim&& other) noexcept;
+  FileClaim(const FileClaim&) = delete;
+  FileClaim& operator=(const FileClaim&) = delete;
+
+  // Claims the file at `dos_path`, waiting up to LockWaitBound() for another run that holds
+  // it; the notice goes to standard error. False when it cannot be had: `Failure()` says why.
+  bool Take(std::string_view dos_path);
+  void Release();
+  std::string Failure() const { return failure_; }
+
+ private:
+  int fd_ = -1;
+  std::string failure_;
+};
+
 // Takes the lock or ends the run: after the wait, the reason on standard error and run-time
 // error 32 ("lock <dos_path>", with the directory); the run-time error of the directory
 // when it cannot be opened. The texts name the path as `shown_as` when it is given.
@@ -92,6 +118,18 @@ StationLock TakeStationLock(std::string_view dos_path, std::string_view shown_as
 // two runs that both want some of the same directories never each wait for the other.
 // Each directory is locked once.
 std::vector<StationLock> TakeStationLocks(const std::vector<std::string>& dos_paths);
+
+// A program that this run starts and waits for (a step of the nightly batch) changes the
+// directories that this run holds locked as part of this run: it is handed their
+// descriptors, and takes their locks again at once, where it would wait for its own parent
+// to the end of the bound. The handed descriptors are named in this variable.
+constexpr const char* kHandedLocksVariable = "QVX_HELD_LOCKS";
+// The descriptors of the directories this process holds locked now, for the program it
+// starts.
+std::vector<int> HeldLockDescriptors();
+// Takes over the locks that the parent handed down, as its program entry does first: a
+// descriptor counts only when it is a directory whose lock it holds.
+void AdoptHandedDownLocks();
 
 // Writes a line on standard error, as the notice does unless another is given.
 void TellOnStandardError(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -104,6 +105,15 @@ int Run(const std::vector<std::string>& args) {
     // The list files take the section's name as its directory has it on the disk, and
     // stand in that directory whatever the name holds.
     const SectionFiles section = FilesOfSection(visit.dir());
+    // A section whose name leaves no room for its lists' ".lst" and ".del" cannot be
+    // kept: it is named and passed over, so that the sections after it are still aged.
+    const std::string section_name =
+        std::filesystem::path(visit.dir().host_path()).filename().string();
+    if (!platform::NameFitsIn(visit.dir(), section_name + ".lst")) {
+      platform::ErrorConsole().Line("Directory " + section_path +
+                                    " has too long a name for its lists; passed over.");
+      return;
+    }
     StartSectionList(section);
     for (const std::string& name : files) {
       LookAfterMessage(visit.dir(), name, section, age_limit);

@@ -386,6 +386,28 @@ TEST_F(Q7ftoolRun, ASectionOfTheLongestNameIsAgedAndSoAreTheOthers) {
   }
 }
 
+// A section name that leaves no room for ".lst": nothing in it can be kept, so it is named
+// and left as it is, and every other section is still aged, whatever order the walk takes.
+TEST_F(Q7ftoolRun, ASectionWhoseListsCannotBeNamedIsPassedOver) {
+  const std::string too_long(253, 'M');
+  for (const std::string& name : {std::string("AAA"), too_long, std::string("ZZZ")}) {
+    AddMessage(name, "msg001.dat", name.substr(0, 3) + " kept", "2027-04-10 08:00:00");
+    AddMessage(name, "msg002.dat", name.substr(0, 3) + " old", "2027-01-02 08:00:00");
+  }
+  testkit::RunResult result = RunTool("2027-04-10 12:00:00");
+  EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+  EXPECT_NE(result.err.find("Directory \\MSYS\\files\\" + too_long +
+                            " has too long a name for its lists; passed over."),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(NamesIn(section(too_long)), (std::set<std::string>{"msg001.dat", "msg002.dat"}));
+  for (const std::string& name : {std::string("AAA"), std::string("ZZZ")}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(NamesIn(section(name)),
+              (std::set<std::string>{"msg001.dat", name + ".lst", name + ".del"}));
+  }
+}
+
 // A section that is a symbolic link is never entered, wherever it leads (out of the
 // station, or to a section that is visited by its own name): it is named on standard
 // error and passed over, and the others are looked after as ever.
