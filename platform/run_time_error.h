@@ -22,9 +22,9 @@ enum DosError : int {
 
 // Thrown by the platform calls whose failure ends the program, caught by RunProgram (or
 // by the one place of a program whose failures have a form of their own, such as a
-// monitoring status line, which turns it into that form). On purpose no std::exception, so that no general handler takes it for a failure
-// to recover from; a program that reports a failure itself calls the checked form of the
-// call (Open, TryWrite, TryCommit), which returns it.
+// monitoring status line, which turns it into that form). On purpose no std::exception, so that no
+// general handler takes it for a failure to recover from; a program that reports a failure itself
+// calls the checked form of the call (Open, TryWrite, TryCommit), which returns it.
 struct RunTimeError {
   int number;
   std::string place;        // the operation and the file, e.g. "open MSYS.LOG"

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "z3k/names.h"
-
 #include "z3k/pipeline_shape.h"
 
 namespace z3k {
