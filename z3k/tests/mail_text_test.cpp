@@ -142,6 +142,16 @@ TEST(LineRule, NamesTheLinesThatBreakIt) {
   lost.EndAtEndLine();
   EXPECT_EQ(lost.Describe(146, "BIG.Z3K"),
             (std::vector<std::string>{"2 lines missing between lines 1 and 7 of \"BIG.Z3K\""}));
+  // One character short on a line that a hop would strip: the count, and a piece's sum,
+  // which adds up the lines' lengths as well, cannot tell which character went.
+  z3k::LineRuleCheck one_short(71);
+  one_short.Add(full, 2);
+  one_short.Add(std::string(70, 'x'), 3);
+  one_short.Add("ab", 4);
+  one_short.EndAtEndLine();
+  EXPECT_EQ(one_short.Describe(1, "BIG.003"),
+            (std::vector<std::string>{"line 3 of \"BIG.003\" holds 70 characters, not 71: a blank "
+                                      "lost at its end, or a character lost inside it"}));
 }
 
 TEST(LineRule, MessageEndLinesInAnyCase) {

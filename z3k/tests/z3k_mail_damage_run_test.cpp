@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <tuple>
 
 #include "z3k/tests/program_helpers.h"
 
@@ -429,6 +430,122 @@ TEST(OneBlankShort, IsRepairedWhenAnotherPieceIsShortAndNamedWhenAlone) {
                                     "character lost inside it"),
                   std::string::npos)
             << combined.err;
+      }
+    }
+  }
+}
+
+// Random bytes and text whose encoded lines end in a blank on one body line only, and
+// there in one blank.
+const std::vector<DataKind>& OneBlankEndKinds() {
+  static const std::vector<DataKind> kinds = {{"random", z3k_test::RandomBytes(12000, 11)},
+                                              {"text", z3k_test::SampleText(12000).substr(2)}};
+  return kinds;
+}
+
+// A text line as it stands in the pieces of 1 K: which piece holds it, and its line in
+// that piece's file.
+struct InPiece {
+  size_t piece;
+  size_t index;  // in the piece's lines, the piece header being 0
+};
+InPiece PieceOfTextLine(size_t text_index) {
+  return {text_index / 14, text_index % 14 + 1};
+}
+
+// The text's one body line that ends in a blank.
+size_t BlankEndLine(const Lines& text) {
+  std::vector<size_t> found;
+  for (size_t i = 1; i + 2 < text.size(); ++i)
+    if (text[i].back() == ' ')
+      found.push_back(i);
+  EXPECT_EQ(found.size(), 1u);
+  EXPECT_NE(text[found.front()][69], ' ');
+  return found.front();
+}
+
+// A full line that ends in another character than a blank, holds inside it a blank
+// (`blank`) or another character, and lies in a middle piece that holds no line ending in a
+// blank: damaged there, the piece looks like one that lost a single stripped blank.
+struct InnerPlace {
+  size_t line;
+  size_t column;
+};
+InnerPlace InnerCharacter(const Lines& text, bool blank) {
+  const size_t avoid = PieceOfTextLine(BlankEndLine(text)).piece;
+  for (size_t i = 28; i + 28 < text.size(); ++i) {
+    if (PieceOfTextLine(i).piece == avoid || text[i].size() != 71 || text[i].back() == ' ')
+      continue;
+    for (size_t column = 35; column < 70; ++column)
+      if ((text[i][column] == ' ') == blank)
+        return {i, column};
+  }
+  ADD_FAILURE() << "no line to damage";
+  return {1, 0};
+}
+
+// A text, or a piece of it, one character short on one line: a blank stripped from its
+// end, or a character lost inside it, a blank or another. Only the count and the piece
+// sum, which adds up the lines' lengths, check these, and they cannot tell the three
+// apart: every one is named, by the decoder, the combiner of piece files and of a capture.
+TEST(OneCharacterShort, IsNamedWhetherABlankWasStrippedOrACharacterLost) {
+  enum class Damage { kBlankStrippedAtTheEnd, kCharacterLostInside, kBlankLostInside };
+  for (const DataKind& kind : OneBlankEndKinds()) {
+    for (Damage damage :
+         {Damage::kBlankStrippedAtTheEnd, Damage::kCharacterLostInside, Damage::kBlankLostInside}) {
+      SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(static_cast<int>(damage)));
+      testkit::ScratchDir dir;
+      Encoded encoded = EncodeAndSplit(dir, kind.bytes);
+      Lines text = encoded.text;
+      size_t line = BlankEndLine(text);
+      size_t column = 70;
+      if (damage != Damage::kBlankStrippedAtTheEnd) {
+        const InnerPlace place = InnerCharacter(text, damage == Damage::kBlankLostInside);
+        line = place.line;
+        column = place.column;
+      }
+      text[line].erase(column, 1);
+      const InPiece at = PieceOfTextLine(line);
+      encoded.pieces[at.piece][at.index] = text[line];
+      const std::string said =
+          " holds 70 characters, not 71: a blank lost at its end, or a character lost inside it";
+
+      testkit::WriteFile(dir / "X.Z3K", testkit::DosText(text));
+      fs::create_directory(dir / "out");
+      auto decoded = RunZ3k(dir, {"D", "X", "\\out"});
+      EXPECT_EQ(decoded.exit_code, 1);
+      EXPECT_NE(decoded.err.find("line " + std::to_string(line + 1) + " of \"X.Z3K\"" + said),
+                std::string::npos)
+          << decoded.err;
+
+      fs::create_directory(dir / "in");
+      for (size_t i = 0; i < encoded.pieces.size(); ++i)
+        testkit::WriteFile(dir / "in" / ("DATA." + z3k_test::ThreeDigitsForTest(i + 1)),
+                           testkit::DosText(encoded.pieces[i]));
+      std::vector<size_t> order = Shuffled(encoded.pieces.size());
+      testkit::WriteFile(dir / "CAPTURE.TXT", MailCapture(encoded.pieces, order, "\r\n", false));
+      // In the capture each piece stands after the 4 mail lines of its message, and each
+      // message before it takes 6 lines more than its piece.
+      size_t capture_line = 4 + at.index + 1;
+      for (size_t i = 0; order[i] != at.piece; ++i)
+        capture_line += encoded.pieces[order[i]].size() + 6;
+      const std::string piece = "in piece " + z3k_test::ThreeDigitsForTest(at.piece + 1) + " of " +
+                                z3k_test::ThreeDigitsForTest(encoded.pieces.size()) + ", line ";
+      for (const auto& [input, shown, number] :
+           {std::tuple{"\\in\\DATA", "\\IN\\DATA." + z3k_test::ThreeDigitsForTest(at.piece + 1),
+                       at.index + 1},
+            std::tuple{"CAPTURE.TXT", std::string("CAPTURE.TXT"), capture_line}}) {
+        SCOPED_TRACE(input);
+        auto combined = RunZ3k(dir, {"C", input, "\\out"});
+        EXPECT_EQ(combined.exit_code, 1);
+        EXPECT_NE(
+            combined.err.find(piece + std::to_string(number) + " of \"" + shown + "\"" + said),
+            std::string::npos)
+            << combined.err;
+        // The pieces of a capture are all checked before anything is written; the
+        // piece files are copied one after the other, and what was copied stays.
+        EXPECT_EQ(testkit::Exists(dir / "out" / "DATA.Z3K"), input == std::string("\\in\\DATA"));
+        fs::remove_all(dir / "out" / "DATA.Z3K");
       }
     }
   }
