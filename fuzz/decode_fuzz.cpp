@@ -33,7 +33,7 @@ void CheckLineBuffer(const std::filesystem::path& path, std::string_view text) {
     }
     fuzz::Check(lines.AtEnd(), "AtEnd false after the last line");
     fuzz::Check(lines.ReadLine().empty(), "a line past the end is not empty");
-    fuzz::Check(lines.Rewind(), "cannot rewind");
+    fuzz::Check(lines.Open(path.string()), "cannot open the text again");
   }
 }
 
