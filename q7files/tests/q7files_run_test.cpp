@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -279,6 +280,9 @@ TEST_F(ExtractRunTest, FewOrNoThreadsGiveTheSameRun) {
                           .env = {{"DOS_ROOT", root_.string()}},
                           .run_as = limit.run_as,
                           .wrapped = false};
+    // LeakSanitizer needs a thread of its own, which the limit may refuse.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    spec.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
     testkit::RunSpec version = spec;
     version.args.push_back("--version");
     if (testkit::Run(version).exit_code != 0) {
