@@ -51,16 +51,26 @@ std::string HourHeader() {
 }
 
 // Text from a file, as UTF-8 (code page 437 when it is not), with its control characters
-// shown as "?": a call sign must not be able to send escape sequences to the terminal.
-// The console shows a line that is no UTF-8 as code page 437 throughout, the program's
-// own dots and blocks included, so the text must not leave the line so.
+// shown as "?": a call sign must not be able to send escape sequences to the terminal,
+// neither through ESC nor through the C1 controls U+0080 to U+009F (U+009B is the escape
+// CSI on its own), which UTF-8 writes as C2 80 to C2 9F. The console shows a line that
+// is no UTF-8 as code page 437 throughout, the program's own dots and blocks included,
+// so the text must not leave the line so.
 std::string Printable(std::string_view outside) {
-  std::string text = Utf8Of(outside);
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-      c = '?';
+  const std::string text = Utf8Of(outside);
+  std::string shown;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool c1_control =
+        byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+    if (byte < 0x20 || byte == 0x7f || c1_control) {
+      shown += '?';
+      i += c1_control ? 1 : 0;
+    } else {
+      shown += text[i];
+    }
   }
-  return text;
+  return shown;
 }
 
 // The text padded with blanks, or cut, to `width` columns; a character of several bytes
