@@ -128,6 +128,27 @@ TEST(TerminalTest, FitsEightyColumnsAndSendsNoEscapeOfItsInput) {
   }
 }
 
+// A file named by a long path keeps the title lines within 80 columns: the start of the
+// path gives way, the file's own name stays.
+TEST(TerminalTest, ALongFileNameKeepsTheTitlesWithinEightyColumns) {
+  const std::string directory = "/srv/bbs/stations/qk0qvx/archive/of/the/logs/kept/for/years/";
+  Source source = SampleSource();
+  source.name = directory + "mconhist.qvx";
+  LogCalendar calendar;
+  calendar.name = directory + "msys.log";
+  calendar.days[20000][kConnects] = 3;
+  for (bool colour : {true, false}) {
+    const std::vector<std::string> lines = TerminalLines(Drawing{{source}, {}, calendar}, colour);
+    size_t titles = 0;
+    for (const std::string& line : lines) {
+      const std::string shown = WithoutEscapes(line);
+      EXPECT_LE(Columns(shown), 80u) << shown;
+      titles += shown.ends_with("/mconhist.qvx)") || shown.ends_with("/msys.log)");
+    }
+    EXPECT_EQ(titles, 1u + kCalendarKinds) << "each title names its file";
+  }
+}
+
 // A call sign of code-page-437 bytes is shown as its characters and takes its six
 // columns, so that the ranks after it stay in line; the line stays UTF-8 (the console
 // would show a line that is not as code page 437 throughout, the dots as two
