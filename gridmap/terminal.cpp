@@ -51,16 +51,26 @@ std::string HourHeader() {
 }
 
 // Text from a file, as UTF-8 (code page 437 when it is not), with its control characters
-// shown as "?": a call sign must not be able to send escape sequences to the terminal.
-// The console shows a line that is no UTF-8 as code page 437 throughout, the program's
-// own dots and blocks included, so the text must not leave the line so.
+// shown as "?": a call sign must not be able to send escape sequences to the terminal,
+// neither through ESC nor through the C1 controls U+0080 to U+009F (U+009B is the escape
+// CSI on its own), which UTF-8 writes as C2 80 to C2 9F. The console shows a line that
+// is no UTF-8 as code page 437 throughout, the program's own dots and blocks included,
+// so the text must not leave the line so.
 std::string Printable(std::string_view outside) {
-  std::string text = Utf8Of(outside);
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-      c = '?';
+  const std::string text = Utf8Of(outside);
+  std::string shown;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool c1_control =
+        byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+    if (byte < 0x20 || byte == 0x7f || c1_control) {
+      shown += '?';
+      i += c1_control ? 1 : 0;
+    } else {
+      shown += text[i];
+    }
   }
-  return text;
+  return shown;
 }
 
 // The text padded with blanks, or cut, to `width` columns; a character of several bytes
@@ -76,6 +86,30 @@ std::string InColumns(std::string_view text, size_t width) {
     out += text[i];
   }
   return out + std::string(width - columns, ' ');
+}
+
+size_t ColumnsOf(std::string_view text) {
+  size_t columns = 0;
+  for (const char c : text) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return columns;
+}
+
+// A title with the file it comes from, "TITLE  (NAME)", within 80 columns: a name too
+// long for the line loses the start of its path, so that the file's own name stays.
+std::string TitleLine(std::string_view title, std::string_view outside_name) {
+  constexpr size_t kWidth = 80;
+  constexpr size_t kShortestName = 12;
+  const std::string head = Printable(title) + "  (";
+  std::string name = Printable(outside_name);
+  const size_t room = std::max(kShortestName, kWidth - std::min(kWidth, ColumnsOf(head) + 1));
+  if (ColumnsOf(name) <= room)
+    return head + name + ")";
+  while (ColumnsOf(name) > room - 3) {
+    size_t next = 1;
+    while (next < name.size() && (static_cast<unsigned char>(name[next]) & 0xC0) == 0x80) ++next;
+    name.erase(0, next);
+  }
+  return head + "..." + name + ")";
 }
 
 // The scale, wrapped so that no line passes 80 columns.
@@ -121,7 +155,7 @@ void AddColumnTotals(std::vector<std::string>& lines, const std::array<Count, kH
 
 void AddGrid(std::vector<std::string>& lines, const Source& source, const Grid& grid, bool colour) {
   const Count largest = LargestCount(grid);
-  lines.push_back(Printable(grid.title) + "  (" + Printable(source.name) + ")");
+  lines.push_back(TitleLine(grid.title, source.name));
   lines.push_back(HourHeader() + "  total");
   for (int day = 1; day < kDays; ++day)
     AddHourRow(lines, RightAligned(day, 2), grid.cells[day], grid.row_totals[day], largest, colour);
@@ -189,8 +223,7 @@ void AddCalendarYear(std::vector<std::string>& lines, const CalendarPeriod& year
 void AddCalendar(std::vector<std::string>& lines, const LogCalendar& calendar, bool colour) {
   for (int kind = 0; kind < kCalendarKinds; ++kind) {
     const CalendarSummary summary = SummaryOf(calendar, static_cast<CalendarKind>(kind));
-    lines.push_back(std::string(kCalendarTitles[kind]) + " by date  (" + Printable(calendar.name) +
-                    ")");
+    lines.push_back(TitleLine(std::string(kCalendarTitles[kind]) + " by date", calendar.name));
     for (const CalendarPeriod& year :
          CalendarPeriods(calendar, static_cast<CalendarKind>(kind), 12))
       AddCalendarYear(lines, year, colour);

@@ -102,9 +102,16 @@ size_t Columns(const std::string& text) {
 }
 
 TEST(TerminalTest, FitsEightyColumnsAndSendsNoEscapeOfItsInput) {
+  Source source = SampleSource();
+  // U+009B, well-formed UTF-8: the one-character escape (CSI) of terminals that take
+  // the C1 controls, as xterm does.
+  Station c1 = source.connects->stations[0];
+  c1.call_sign =
+      "Q\xc2\x9b"
+      "2J";
+  source.connects->stations.push_back(c1);
   for (bool colour : {true, false}) {
-    std::vector<std::string> lines =
-        TerminalLines(Drawing{{SampleSource()}, {}, std::nullopt}, colour);
+    std::vector<std::string> lines = TerminalLines(Drawing{{source}, {}, std::nullopt}, colour);
     ASSERT_GT(lines.size(), 40u);
     bool coloured = false;
     bool darkest_shaded = false;  // the top step carries a light shade, seen on a dark terminal
@@ -113,10 +120,32 @@ TEST(TerminalTest, FitsEightyColumnsAndSendsNoEscapeOfItsInput) {
       const std::string shown = WithoutEscapes(line);
       EXPECT_LE(Columns(shown), 80u) << shown;
       EXPECT_EQ(shown.find('\x1b'), std::string::npos) << "an escape from the file: " << shown;
+      EXPECT_EQ(shown.find("\xc2\x9b"), std::string::npos) << "a C1 control from the file";
       coloured |= line.find("\x1b[48;5;") != std::string::npos;
     }
     EXPECT_EQ(coloured, colour);
     EXPECT_EQ(darkest_shaded, colour);
+  }
+}
+
+// A file named by a long path keeps the title lines within 80 columns: the start of the
+// path gives way, the file's own name stays.
+TEST(TerminalTest, ALongFileNameKeepsTheTitlesWithinEightyColumns) {
+  const std::string directory = "/srv/bbs/stations/qk0qvx/archive/of/the/logs/kept/for/years/";
+  Source source = SampleSource();
+  source.name = directory + "mconhist.qvx";
+  LogCalendar calendar;
+  calendar.name = directory + "msys.log";
+  calendar.days[20000][kConnects] = 3;
+  for (bool colour : {true, false}) {
+    const std::vector<std::string> lines = TerminalLines(Drawing{{source}, {}, calendar}, colour);
+    size_t titles = 0;
+    for (const std::string& line : lines) {
+      const std::string shown = WithoutEscapes(line);
+      EXPECT_LE(Columns(shown), 80u) << shown;
+      titles += shown.ends_with("/mconhist.qvx)") || shown.ends_with("/msys.log)");
+    }
+    EXPECT_EQ(titles, 1u + kCalendarKinds) << "each title names its file";
   }
 }
 
