@@ -25,7 +25,9 @@ std::string ImportPathFromArgs(const std::vector<std::string>& args) {
 
 ImportFile::ImportFile(std::string_view dos_path) {
   try {
-    file_.emplace(dos_path);
+    // The BBS takes the listing from this very name: a link found there (planted, or left
+    // over) is replaced, never written through to a file elsewhere.
+    file_.emplace(dos_path, platform::ReplacementFile::Links::kThisName);
   } catch (platform::RunTimeError& error) {
     // The file that cannot be made is the import file: the report names it, not the
     // temporary that was tried beside it.

@@ -34,12 +34,15 @@ namespace {
 
 // A reader for each processor that the run may use, up to eight: beyond that the caller,
 // which takes the outcomes one by one, cannot keep up. With only one processor there are
-// none, and the one thread reads each message itself.
+// none, and the one thread reads each message itself; under a tight address space, as many
+// as fit there.
 constexpr unsigned kMostReaders = 8;
 
 unsigned ReaderThreads() {
   unsigned processors = platform::UsableProcessors();
-  return processors < 2 ? 0 : std::min(processors, kMostReaders);
+  if (processors < 2)
+    return 0;
+  return platform::ThreadsWithinAddressLimit(std::min(processors, kMostReaders));
 }
 
 // What the walk needs from one directory to the next: the table, the readers, and the copy

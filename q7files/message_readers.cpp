@@ -20,6 +20,20 @@ constexpr size_t kNobody = static_cast<size_t>(-1);
 // ends of a message are at most 400 and need no such rule.)
 constexpr size_t kRoomKept = 16 * 1024;
 
+// True when a reader ran out of memory: the room that its thread holds (its stack above
+// all) may be all that the run lacks, so the caller reads the message again itself.
+bool IsMemoryShortage(const std::exception_ptr& error) {
+  if (!error)
+    return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 void ShedLargeRoom(MessageOutcome& outcome) {
   if (outcome.message.text.capacity() > kRoomKept)
     std::string().swap(outcome.message.text);
@@ -170,10 +184,28 @@ void MessageReaders::ForEach(const platform::OpenDirectory& dir,
     used_ = 0;
   }
   work_.notify_all();
-  struct JobEnd {
-    MessageReaders* readers;
-    ~JobEnd() { readers->EndJob(); }
-  } job_end{this};
+  size_t index = 0;
+  {
+    struct JobEnd {
+      MessageReaders* readers;
+      ~JobEnd() { readers->EndJob(); }
+    } job_end{this};
+    index = UseOutcomes(files, use);
+  }
+  if (index == files.size())
+    return;
+  // A reader ran short of memory where one thread may not: the readers stop and give back
+  // their room, and the caller reads this message and all later ones itself, so that the
+  // run fails only where it would have failed on one thread.
+  StopReaders();
+  slots_.clear();
+  for (; index < files.size(); ++index) {
+    ReadOne(own_reader_, dir, files[index], own_outcome_);
+    use(files[index], own_outcome_);
+  }
+}
+
+size_t MessageReaders::UseOutcomes(const std::vector<std::string>& files, const Use& use) {
   for (size_t index = 0; index < files.size(); ++index) {
     Slot& slot = *slots_[index % slots_.size()];
     if (!slot.ready.load()) {
@@ -184,6 +216,8 @@ void MessageReaders::ForEach(const platform::OpenDirectory& dir,
       done_.wait(lock, [&slot] { return slot.ready.load(); });
       awaited_.store(kNobody);
     }
+    if (IsMemoryShortage(slot.outcome.error))
+      return index;
     use(files[index], slot.outcome);
     slot.ready.store(false);
     // Room is made one outcome at a time, and readers take it a chunk at a time: they are
@@ -191,6 +225,7 @@ void MessageReaders::ForEach(const platform::OpenDirectory& dir,
     if (used_.fetch_add(1) % kChunk == kChunk - 1)
       WakeReaderIfRoom();
   }
+  return files.size();
 }
 
 }  // namespace q7files

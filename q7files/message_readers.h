@@ -69,6 +69,9 @@ class MessageReaders {
   bool CanTake() const;
   void WakeReaderIfRoom();
   void EndJob();
+  // Gives the readers' outcomes to `use` in order; the index of the first one that a
+  // reader could not make for want of memory, else the count of files.
+  size_t UseOutcomes(const std::vector<std::string>& files, const Use& use);
 
   Reader own_reader_;
   MessageOutcome own_outcome_;

@@ -230,4 +230,32 @@ TEST_F(BullistRun, FailingRunLeavesTheImportFileAsItWas) {
   }
 }
 
+// A link at the import file's name, planted or left over, is replaced by the new import
+// file: the run never writes through it to a file elsewhere, nor creates one there.
+TEST_F(BullistRun, LinkAtTheImportNameIsReplacedNotWrittenThrough) {
+  testkit::ScratchDir elsewhere;
+  const fs::path victim = elsewhere / "victim";
+  for (bool leads_to_a_file : {true, false}) {
+    SCOPED_TRACE(leads_to_a_file ? "a link to a file" : "a link that leads nowhere");
+    fs::remove_all(root_ / "msys");
+    fs::remove(victim);
+    AddMessage("MSG1", "msg001.dat", Message("815 B$ 230 ALL    ABCDE  XYZ    0312 News"));
+    if (leads_to_a_file)
+      testkit::WriteFile(victim, "precious\n");
+    fs::create_symlink(victim, default_import());
+    testkit::RunResult result = RunBullist();
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_FALSE(fs::is_symlink(default_import()));
+    EXPECT_EQ(testkit::DosLines(testkit::ReadFile(default_import())),
+              Plus(kImportHead, {"815 B$ 230 ALL    ABCDE  XYZ    0312 News", "/EX"}));
+    if (leads_to_a_file) {
+      EXPECT_EQ(testkit::ReadFile(victim), "precious\n");
+    } else {
+      EXPECT_FALSE(testkit::Exists(victim));
+    }
+    EXPECT_EQ(fs::directory_iterator(elsewhere.path()) == fs::directory_iterator(),
+              !leads_to_a_file);
+  }
+}
+
 }  // namespace

@@ -243,10 +243,13 @@ TEST_F(ExtractRunTest, UsedUpNumbersEndTheRun) {
 TEST_F(ExtractRunTest, FewOrNoThreadsGiveTheSameRun) {
   if (!faults::UnprivilegedRunsWork())
     GTEST_SKIP() << "the programs cannot run as another user here";
+  // Messages of some length, so that a run that the threads leave short of memory shows.
+  std::vector<std::string> text(40, std::string(80, 'x'));
   for (int dir = 1; dir <= 3; ++dir) {
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 300; ++i) {
+      text.front() = "text " + std::to_string(i);
       Message("MSG" + std::to_string(dir) + "/M" + std::to_string(dir * 1000 + i) + ".DAT",
-              i % 3 ? kPrivate : kBulletin, {"text " + std::to_string(i)});
+              i % 3 ? kPrivate : kBulletin, text);
     }
   }
   Control({"TYPE=B$ PATH=c:\\msys\\files\\sale\\"});
@@ -260,7 +263,7 @@ TEST_F(ExtractRunTest, FewOrNoThreadsGiveTheSameRun) {
   const testkit::RunResult plain = Extract();
   ASSERT_EQ(plain.exit_code, 0) << plain.err;
   const std::set<std::string> plain_copies = copies();
-  ASSERT_EQ(plain_copies.size(), 60u);
+  ASSERT_EQ(plain_copies.size(), 300u);
 
   struct Limit {
     const char* name;
@@ -271,6 +274,10 @@ TEST_F(ExtractRunTest, FewOrNoThreadsGiveTheSameRun) {
       // A process limit holds only for a user who is not root.
       {"two processes", "exec prlimit --nproc=2 \"$0\" \"$@\"", faults::UnprivilegedUser()},
       {"60,000 KiB of address space", "ulimit -v 60000 && exec \"$0\" \"$@\"", std::nullopt},
+      // The threads' stacks and heaps must not leave the run itself short of memory.
+      {"40,000 KiB of address space", "ulimit -v 40000 && exec \"$0\" \"$@\"", std::nullopt},
+      {"55,000 KiB of address space", "ulimit -v 55000 && exec \"$0\" \"$@\"", std::nullopt},
+      {"75,000 KiB of address space", "ulimit -v 75000 && exec \"$0\" \"$@\"", std::nullopt},
   };
   for (const Limit& limit : limits) {
     SCOPED_TRACE(limit.name);
