@@ -273,8 +273,10 @@ Counts CountInParts(const platform::BlockFile& log, std::string_view stored_stam
 // order, until it returns false. `matches` must be a pure test, since the parts are first
 // looked at by several threads at once; only the parts that hold a match are then read
 // again, in order, for the listing. A last line without line end counts as `plan` says.
+// False, with nothing listed, when the log was rewritten in place under the first look:
+// its parts then no longer begin at line starts, and the log must be read line by line.
 template <typename Matches, typename Listing>
-void ListInParts(const platform::BlockFile& log, const Matches& matches, Listing& listing,
+bool ListInParts(const platform::BlockFile& log, const Matches& matches, Listing& listing,
                  const ScanPlan& plan = {}) {
   const std::vector<LogPart> parts =
       CutAtLineEnds(log, plan.parts > 0 ? plan.parts : PartsFor(log.size()));
@@ -298,6 +300,8 @@ void ListInParts(const platform::BlockFile& log, const Matches& matches, Listing
     }
   });
   const size_t last = LastPartOfText(results);
+  if (log.ChangedSinceMade())
+    return false;
   for (size_t i = 0; i <= last; ++i) {
     if (!results[i].holds_match)
       continue;
@@ -309,8 +313,9 @@ void ListInParts(const platform::BlockFile& log, const Matches& matches, Listing
     });
     // The match may have stood before a Ctrl-Z that the first look stopped short of.
     if (!more || lines.ended_by_ctrl_z())
-      return;
+      return true;
   }
+  return true;
 }
 
 }  // namespace common

@@ -86,15 +86,14 @@ Counts ScanLog(platform::TextReader& log, std::string_view stored_stamp, const C
 
 // Hands the lines of the open log that `matches(line)` accepts to `listing.Line(line)`, in
 // order, until it returns false. A plain file is looked at in parts first (see
-// ListInParts); anything else, or a plan that asks for it, is read line by line.
+// ListInParts); anything else, a plan that asks for it and a log rewritten under that
+// first look are read line by line.
 template <typename Matches, typename Listing>
 void ListLog(platform::TextReader& log, const Matches& matches, Listing& listing,
              const ScanPlan& plan = {}) {
   const platform::BlockFile blocks(log);
-  if (blocks.IsOpen() && !plan.line_by_line) {
-    ListInParts(blocks, matches, listing, plan);
+  if (blocks.IsOpen() && !plan.line_by_line && ListInParts(blocks, matches, listing, plan))
     return;
-  }
   struct MatchingLines {
     const Matches* matches;
     Listing* listing;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/log_line.h"
+#include "common/log_scan.h"
 #include "common/tests/hostile_log.h"
 #include "platform/text_reader.h"
 #include "testkit/testkit.h"
@@ -144,6 +147,39 @@ TEST(ListInPartsTest, ListsTheMatchingLinesInTheOrderOfTheLineByLineScan) {
                       expected.begin(), expected.begin() + std::min<size_t>(3, expected.size())));
       }
     }
+  }
+}
+
+// A log rewritten in place (a trimmed copy put over it) after the parts were first looked
+// at is listed as it stands now, as one reader going through it would list it: no line
+// torn at a cut of the old log, none lost from a part that held no match before.
+TEST(ListLogTest, ListsALogRewrittenUnderTheFirstLookAsItStandsNow) {
+  const std::string old_log = hostile_log::MixedLog(400, 9);
+  const std::string trimmed = hostile_log::MixedLog(150, 4);
+  testkit::ScratchDir dir;
+  const std::string path = (dir / "msys.log").string();
+  testkit::WriteFile(dir / "msys.log", trimmed);
+  std::vector<std::string> expected;
+  for (const std::string& line : LineByLine(path, "0", UnfinishedLine::kCounted)) {
+    if (line.find("QX9AB") != std::string::npos)
+      expected.push_back(line);
+  }
+  ASSERT_FALSE(expected.empty());
+  for (ScanPlan plan : hostile_log::Plans()) {
+    plan.unfinished = UnfinishedLine::kCounted;
+    SCOPED_TRACE(std::to_string(plan.parts) + " parts");
+    testkit::WriteFile(dir / "msys.log", old_log);
+    platform::TextReader reader = platform::TextReader::OpenOrThrow(path);
+    std::atomic<bool> rewritten = false;
+    auto matches = [&](std::string_view line) {
+      // The same inode, truncated and written anew, as cp does.
+      if (!rewritten.exchange(true))
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << trimmed;
+      return line.find("QX9AB") != std::string_view::npos;
+    };
+    KeptLines listed;
+    ListLog(reader, matches, listed, plan);
+    EXPECT_EQ(listed.lines, expected);
   }
 }
 
