@@ -209,13 +209,13 @@ testkit::RunSpec WithOwnFilesOnly(testkit::RunSpec run_spec) {
 }
 
 // The two runs of a case on the station at `root`.
-std::vector<testkit::RunSpec> SpecsOf(const RaceCase& c, const fs::path& root) {
-  std::vector<testkit::RunSpec> specs = {SpecIn(root, c.first), SpecIn(root, c.second)};
+std::vector<testkit::RunSpec> RunSpecsOf(const RaceCase& c, const fs::path& root) {
+  std::vector<testkit::RunSpec> run_specs = {SpecIn(root, c.first), SpecIn(root, c.second)};
   if (c.permissions) {
-    specs[0] = WithOwnFilesOnly(specs[0]);
-    specs[1].run_as = UnprivilegedUser();
+    run_specs[0] = WithOwnFilesOnly(run_specs[0]);
+    run_specs[1].run_as = UnprivilegedUser();
   }
-  return specs;
+  return run_specs;
 }
 
 // What two runs leave: the files, and their exit codes in order.
@@ -236,11 +236,11 @@ class RaceTest : public ::testing::TestWithParam<RaceCase> {
     // One after the other, in both orders.
     for (bool first_first : {true, false}) {
       const fs::path root = Fresh("serial");
-      std::vector<testkit::RunSpec> specs = SpecsOf(GetParam(), root);
+      std::vector<testkit::RunSpec> run_specs = RunSpecsOf(GetParam(), root);
       if (!first_first)
-        std::swap(specs[0], specs[1]);
+        std::swap(run_specs[0], run_specs[1]);
       std::vector<int> codes;
-      for (const testkit::RunSpec& run_spec : specs)
+      for (const testkit::RunSpec& run_spec : run_specs)
         codes.push_back(testkit::Run(run_spec).exit_code);
       std::sort(codes.begin(), codes.end());
       serial_.push_back({ReadTree(root), codes});
@@ -272,7 +272,7 @@ TEST_P(RaceTest, TwoRunsTogetherLeaveWhatTheyLeaveOneAfterTheOther) {
   std::string first_difference;
   for (int round = 0; round < GetParam().rounds; ++round) {
     const fs::path root = Fresh("together");
-    const std::vector<testkit::RunResult> results = RunTogether(SpecsOf(GetParam(), root));
+    const std::vector<testkit::RunResult> results = RunTogether(RunSpecsOf(GetParam(), root));
     Outcome outcome{ReadTree(root), {}};
     for (const testkit::RunResult& result : results) outcome.exit_codes.push_back(result.exit_code);
     std::sort(outcome.exit_codes.begin(), outcome.exit_codes.end());

@@ -94,10 +94,10 @@ class Station {
   testkit::RunResult RunDaily(const std::string& when, std::vector<std::string> extra = {}) const {
     std::vector<std::string> args = {"--config", config_.string()};
     args.insert(args.end(), extra.begin(), extra.end());
-    return testkit::Run(Spec(when, args));
+    return testkit::Run(NightRun(when, args));
   }
 
-  testkit::RunSpec Spec(const std::string& when, std::vector<std::string> args) const {
+  testkit::RunSpec NightRun(const std::string& when, std::vector<std::string> args) const {
     return {.program = "qvx-daily",
             .args = std::move(args),
             .cwd = scratch_.path(),
@@ -181,9 +181,9 @@ TEST_F(DailyRun, ARunLogOrRecordThatCannotBeWrittenStopsNoStep) {
   WriteConfig("DOS_ROOT=" + root_.string() + "\n");
   // No file may grow past 30 kB, as on a disk that fills: the run log stops partway (and
   // the picture page cannot be written), the other steps have room.
-  testkit::RunSpec spec = Spec("2027-03-10 03:00:00", {"--config", config_.string()});
-  spec.file_size_limit = 30000;
-  testkit::RunResult run = testkit::Run(spec);
+  testkit::RunSpec run_spec = NightRun("2027-03-10 03:00:00", {"--config", config_.string()});
+  run_spec.file_size_limit = 30000;
+  testkit::RunResult run = testkit::Run(run_spec);
   EXPECT_EQ(run.exit_code, 1) << run.err;
   const std::vector<std::string> lines = run.ErrLines();
   ASSERT_FALSE(lines.empty());
@@ -197,8 +197,8 @@ TEST_F(DailyRun, ARunLogOrRecordThatCannotBeWrittenStopsNoStep) {
     EXPECT_EQ(steps[step], 0) << step;
 
   // With no room even for last-run, the run still tells of its failed steps.
-  spec.file_size_limit = 100;
-  testkit::RunResult full = testkit::Run(spec);
+  run_spec.file_size_limit = 100;
+  testkit::RunResult full = testkit::Run(run_spec);
   EXPECT_EQ(full.exit_code, 1) << full.err;
   const std::vector<std::string> full_lines = full.ErrLines();
   ASSERT_FALSE(full_lines.empty());
@@ -280,8 +280,8 @@ TEST_F(DailyRun, ABadSettingStopsTheRunBeforeAnyStep) {
     EXPECT_FALSE(testkit::Exists(reports()));
     fs::permissions(config_, writable_by_others, fs::perm_options::remove);
   }
-  testkit::RunResult missing =
-      testkit::Run(Spec("2027-03-10 03:00:00", {"--config", (scratch_ / "absent.conf").string()}));
+  testkit::RunResult missing = testkit::Run(
+      NightRun("2027-03-10 03:00:00", {"--config", (scratch_ / "absent.conf").string()}));
   EXPECT_EQ(missing.exit_code, 2);
   EXPECT_EQ(missing.ErrLines(),
             std::vector<std::string>{"qvx-daily: " + (scratch_ / "absent.conf").string() +
@@ -361,11 +361,11 @@ class Month : public Station {
     if (night == kDoubleNight) {
       // The runs at once start through faketime themselves, as the start gate runs a
       // program as it stands.
-      testkit::RunSpec spec =
-          Spec({}, {"-f", "@" + when, testkit::ProgramPath("qvx-daily").string(), "--config",
-                    config_.string()});
-      spec.program = "/usr/bin/faketime";
-      results_[night] = faults::RunTogether({spec, spec});
+      testkit::RunSpec run_spec =
+          NightRun({}, {"-f", "@" + when, testkit::ProgramPath("qvx-daily").string(), "--config",
+                        config_.string()});
+      run_spec.program = "/usr/bin/faketime";
+      results_[night] = faults::RunTogether({run_spec, run_spec});
     } else {
       results_[night].push_back(RunDaily(when));
     }

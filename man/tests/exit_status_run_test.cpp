@@ -378,24 +378,24 @@ testkit::RunResult RunCase(const Case& c, Station& station) {
   std::vector<std::string> args;
   for (const std::string& arg : c.args)
     args.push_back(arg == "@daily.conf" ? DailyConfig(station) : arg);
-  testkit::RunSpec spec{.program = c.program,
-                        .args = args,
-                        .cwd = station.msys() / c.cwd,
-                        .input = c.input,
-                        .env = {{"DOS_ROOT", station.root.string()}, {"QVX_LOCK_WAIT", "0.3"}},
-                        .fake_time = c.fake_time};
+  testkit::RunSpec run_spec{.program = c.program,
+                            .args = args,
+                            .cwd = station.msys() / c.cwd,
+                            .input = c.input,
+                            .env = {{"DOS_ROOT", station.root.string()}, {"QVX_LOCK_WAIT", "0.3"}},
+                            .fake_time = c.fake_time};
   if (c.as_nobody)
-    spec.run_as = kNobody;
+    run_spec.run_as = kNobody;
   if (c.through_full_output) {
-    spec.args.insert(spec.args.begin(),
-                     {"-c", "exec \"$0\" \"$@\" >/dev/full", testkit::ProgramPath(c.program)});
-    spec.program = "/bin/sh";
+    run_spec.args.insert(run_spec.args.begin(),
+                         {"-c", "exec \"$0\" \"$@\" >/dev/full", testkit::ProgramPath(c.program)});
+    run_spec.program = "/bin/sh";
   }
   platform::StationLock held;
   if (c.lock) {
     EXPECT_TRUE(held.Take(station.Path(*c.lock))) << held.Failure();
   }
-  return testkit::Run(spec);
+  return testkit::Run(run_spec);
 }
 
 TEST(ExitStatus, EveryListedCaseEndsWithTheCodeItsPageGives) {

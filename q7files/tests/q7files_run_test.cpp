@@ -281,16 +281,17 @@ TEST_F(ExtractRunTest, FewOrNoThreadsGiveTheSameRun) {
   };
   for (const Limit& limit : limits) {
     SCOPED_TRACE(limit.name);
-    testkit::RunSpec spec{.program = "/bin/sh",
-                          .args = {"-c", limit.command, testkit::ProgramPath("q7files").string()},
-                          .cwd = root_ / "work",
-                          .env = {{"DOS_ROOT", root_.string()}},
-                          .run_as = limit.run_as,
-                          .wrapped = false};
+    testkit::RunSpec run_spec{
+        .program = "/bin/sh",
+        .args = {"-c", limit.command, testkit::ProgramPath("q7files").string()},
+        .cwd = root_ / "work",
+        .env = {{"DOS_ROOT", root_.string()}},
+        .run_as = limit.run_as,
+        .wrapped = false};
     // LeakSanitizer needs a thread of its own, which the limit may refuse.
     const char* asan = std::getenv("ASAN_OPTIONS");
-    spec.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
-    testkit::RunSpec version = spec;
+    run_spec.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
+    testkit::RunSpec version = run_spec;
     version.args.push_back("--version");
     if (testkit::Run(version).exit_code != 0) {
       std::cout << "skipped " << limit.name << ": this build does not run under it at all\n";
@@ -299,7 +300,7 @@ TEST_F(ExtractRunTest, FewOrNoThreadsGiveTheSameRun) {
     fs::remove_all(root_ / "msys/files/sale");
     fs::create_directories(root_ / "msys/files/sale");
     faults::OpenToAll(root_ / "msys/files/sale");
-    testkit::RunResult limited = testkit::Run(spec);
+    testkit::RunResult limited = testkit::Run(run_spec);
     EXPECT_EQ(limited.exit_code, 0) << limited.err;
     EXPECT_EQ(limited.out, plain.out);
     EXPECT_EQ(copies(), plain_copies);
