@@ -2,18 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 
 #include "platform/dos_path.h"
 #include "platform/exit_cleanup.h"
 #include "platform/full_io.h"
 #include "platform/run_time_error.h"
+#include "platform/temporary_name.h"
 
 namespace platform {
 namespace {
@@ -198,27 +197,6 @@ bool ReadPlainFileIn(const OpenDirectory& dir, std::string_view name, std::strin
 
 namespace {
 
-// ".NAME.PID.tmp", the temporary of this run for the file `name`.
-std::string TemporaryNameFor(std::string_view name) {
-  return "." + std::string(name) + "." + std::to_string(::getpid()) + ".tmp";
-}
-
-// The process id in a temporary's name ".NAME.PID.tmp"; 0 when the name is none.
-pid_t PidOfTemporary(std::string_view name) {
-  constexpr std::string_view kEnd = ".tmp";
-  if (name.size() < 8 || name[0] != '.' || !name.ends_with(kEnd))
-    return 0;
-  name.remove_suffix(kEnd.size());
-  size_t dot = name.rfind('.');
-  if (dot == 0 || dot == std::string_view::npos)
-    return 0;
-  std::string_view digits = name.substr(dot + 1);
-  pid_t pid = 0;
-  const char* end = digits.data() + digits.size();
-  auto [stop, failed] = std::from_chars(digits.data(), end, pid);
-  return failed == std::errc() && stop == end && !digits.empty() ? pid : 0;
-}
-
 bool MayRewriteIn(const OpenDirectory& dir, const std::string& name) {
   struct stat st {};
   if (::fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
@@ -329,8 +307,7 @@ bool PutFileIn(const OpenDirectory& dir, std::string_view name, std::string_view
 
 void RemoveDeadTemporariesIn(const OpenDirectory& dir, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
-    pid_t pid = PidOfTemporary(name);
-    if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+    if (IsLeftOverTemporary(name))
       ::unlinkat(dir.fd(), name.c_str(), 0);
   }
 }

@@ -1,12 +1,10 @@
 #include "platform/replacement_file.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <utility>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "platform/exit_cleanup.h"
 #include "platform/file_names.h"
 #include "platform/run_time_error.h"
+#include "platform/temporary_name.h"
 
 namespace fs = std::filesystem;
 
@@ -39,40 +38,13 @@ void SyncDirectory(const fs::path& host_dir) {
 
 namespace {
 
-bool ProcessIsGone(pid_t pid) {
-  return ::kill(pid, 0) != 0 && errno == ESRCH;
-}
-
-// The start of a temporary's name, ".<name>", cut where a longer one would leave no room
-// for ".<pid>.tmp" within the longest name a directory entry may have: a target whose
-// name is long (a section of 250 bytes has a list of 254) can still be replaced.
-std::string TemporaryStem(const fs::path& target) {
-  constexpr size_t kLongestEntryName = 255;
-  constexpr size_t kRoomForPid = sizeof(".4294967295.tmp") - 1;
-  return ("." + target.filename().string()).substr(0, kLongestEntryName - kRoomForPid);
-}
-
 // Removes the temporaries ".<name>.<pid>.tmp" of runs that no longer live.
 void RemoveStaleTemporaries(const fs::path& target) {
-  std::string prefix = TemporaryStem(target) + ".";
+  const std::string name = target.filename().string();
   std::error_code ec;
   for (auto it = fs::directory_iterator(target.parent_path(), ec);
        !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0)
-      continue;
-    if (name.compare(name.size() - 4, 4, ".tmp") != 0)
-      continue;
-    std::string pid_text = name.substr(prefix.size(), name.size() - prefix.size() - 4);
-    if (pid_text.empty() || pid_text.find_first_not_of("0123456789") != std::string::npos)
-      continue;
-    // A number too large for a process id is no temporary of ours: leave the file alone
-    // rather than end the run over it.
-    pid_t pid = 0;
-    const char* end = pid_text.data() + pid_text.size();
-    if (std::from_chars(pid_text.data(), end, pid).ptr != end)
-      continue;
-    if (ProcessIsGone(pid)) {
+    if (IsLeftOverTemporaryOf(it->path().filename().string(), name)) {
       std::error_code ignored;
       fs::remove(it->path(), ignored);
     }
@@ -138,8 +110,7 @@ bool ReplacementFile::Open(std::string_view dos_path, Links links) {
     return Failed(EACCES, target_);
   }
   RemoveStaleTemporaries(target_);
-  temporary_ =
-      target_.parent_path() / (TemporaryStem(target_) + "." + std::to_string(::getpid()) + ".tmp");
+  temporary_ = target_.parent_path() / TemporaryNameFor(target_.filename().string());
   RegisterTemporary(temporary_);
   int fd;
   do {
