@@ -19,6 +19,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=bench/setup.sh
+source "$here/setup.sh"
 build=$(cd "${1:-$here/../build-release}" && pwd)
 bin=$build/bin
 sizes=${SIZES:-64 256 1024}
@@ -27,23 +29,12 @@ runs=${RUNS:-5}
 seed=${SEED:-42}
 one_cpu=${ONE_CPU:-0}
 
-need() {
-  command -v "$1" >/dev/null 2>&1 || { echo "check.sh: $1 is needed ($2)" >&2; exit 1; }
-}
-need hyperfine "apt-get install -y hyperfine"
-need mawk "apt-get install -y mawk"
-need taskset "apt-get install -y util-linux"
-for program in samplelog qvx-check; do
-  [ -x "$bin/$program" ] || { echo "check.sh: no $bin/$program; build the suite first" >&2; exit 1; }
-done
+bench_need check.sh hyperfine hyperfine
+bench_need check.sh mawk mawk
+bench_need check.sh taskset util-linux
+bench_programs check.sh "$bin" samplelog qvx-check
 
-if [ -n "${WORK_DIR:-}" ]; then
-  work=$WORK_DIR
-  mkdir -p "$work"
-else
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
+bench_work_dir
 
 echo "Load before the runs: $(uptime)"
 echo "Usable processors: $(nproc)"

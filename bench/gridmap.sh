@@ -20,24 +20,18 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=bench/setup.sh
+source "$here/setup.sh"
 build=$(cd "${1:-$here/../build}" && pwd)
 part=${2:-all}
 bin=$build/bin
 sizes=${SIZES:-256 1024}
 profiles=${PROFILES:-station hub}
-command -v hyperfine >/dev/null || { echo "gridmap.sh: hyperfine is needed" >&2; exit 1; }
-command -v taskset >/dev/null || { echo "gridmap.sh: taskset is needed (util-linux)" >&2; exit 1; }
-for program in gridmap kqtr conhist samplelog; do
-  [ -x "$bin/$program" ] || { echo "gridmap.sh: no $bin/$program; build the suite first" >&2; exit 1; }
-done
+bench_need gridmap.sh hyperfine hyperfine
+bench_need gridmap.sh taskset util-linux
+bench_programs gridmap.sh "$bin" gridmap kqtr conhist samplelog
 
-if [ -n "${WORK_DIR:-}" ]; then
-  work=$WORK_DIR
-  mkdir -p "$work"
-else
-  work=$(mktemp -d "${TMPDIR:-/tmp}/gridmap-bench.XXXXXX")
-  trap 'rm -rf "$work"' EXIT
-fi
+bench_work_dir
 cd "$work"
 
 # compare NAME TARGET RUNS PEER_COMMAND GRIDMAP_COMMAND: three hyperfine sessions of the

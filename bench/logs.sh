@@ -33,6 +33,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=bench/setup.sh
+source "$here/setup.sh"
 build=$(cd "${1:-$here/../build-release}" && pwd)
 shift || true
 bin=$build/bin
@@ -46,23 +48,14 @@ one_cpu=${ONE_CPU:-0}
 cxx=${CXX:-c++}
 if [ $# -gt 0 ]; then programs=("$@"); else programs=(kqtr conhist kwb); fi
 
-need() {
-  command -v "$1" >/dev/null 2>&1 || { echo "logs.sh: $1 is needed ($2)" >&2; exit 1; }
-}
-need hyperfine "apt-get install -y hyperfine"
-need mawk "apt-get install -y mawk"
-need taskset "apt-get install -y util-linux"
-need "$cxx" "apt-get install -y g++"
-[ -x /usr/bin/time ] || { echo "logs.sh: /usr/bin/time is needed (apt-get install -y time)" >&2; exit 1; }
-[ -x "$bin/samplelog" ] || { echo "logs.sh: no $bin/samplelog; build the suite first" >&2; exit 1; }
+bench_need logs.sh hyperfine hyperfine
+bench_need logs.sh mawk mawk
+bench_need logs.sh taskset util-linux
+bench_need logs.sh "$cxx" g++
+bench_need logs.sh /usr/bin/time time
+bench_programs logs.sh "$bin" samplelog
 
-if [ -n "${WORK_DIR:-}" ]; then
-  work=$WORK_DIR
-  mkdir -p "$work"
-else
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
+bench_work_dir
 
 "$cxx" -O3 -march=native -pthread -o "$work/pread_lines" "$here/pread_lines.cpp"
 floor=$work/pread_lines

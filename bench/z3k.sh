@@ -22,6 +22,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=bench/setup.sh
+source "$here/setup.sh"
 build=$(cd "${1:-$here/../build-release}" && pwd)
 z3k=$build/bin/z3k
 mib=${MIB:-64}
@@ -30,24 +32,15 @@ rounds=${ROUNDS:-3}
 kinds=${KINDS:-random text zeros}
 before=${BEFORE:-}
 
-need() {
-  command -v "$1" >/dev/null 2>&1 || { echo "z3k.sh: $1 is needed ($2)" >&2; exit 1; }
-}
-need hyperfine "apt-get install -y hyperfine"
-need mawk "apt-get install -y mawk"
-need taskset "apt-get install -y util-linux"
-need split "apt-get install -y coreutils"
-[ -x /usr/bin/time ] || { echo "z3k.sh: /usr/bin/time is needed (apt-get install -y time)" >&2; exit 1; }
+bench_need z3k.sh hyperfine hyperfine
+bench_need z3k.sh mawk mawk
+bench_need z3k.sh taskset util-linux
+bench_need z3k.sh split coreutils
+bench_need z3k.sh /usr/bin/time time
 [ -x "$z3k" ] || { echo "z3k.sh: no $z3k; build z3k first" >&2; exit 1; }
 [ -z "$before" ] || [ -x "$before" ] || { echo "z3k.sh: BEFORE=$before is not a program" >&2; exit 1; }
 
-if [ -n "${WORK_DIR:-}" ]; then
-  work=$WORK_DIR
-  mkdir -p "$work"
-else
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
+bench_work_dir
 cd "$work"
 
 echo "load before: $(uptime)"

@@ -14,23 +14,19 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=bench/setup.sh
+source "$here/setup.sh"
 build=$(cd "${1:-$here/../build-release}" && pwd)
 z3k=$build/bin/z3k
 mb=${MB:-65}
 repeats=${REPEATS:-3}
 runs=${RUNS:-7}
-for tool in hyperfine taskset mawk; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "z3k_combine.sh: $tool is needed (apt-get install -y hyperfine util-linux mawk)" >&2; exit 1; }
-done
+bench_need z3k_combine.sh hyperfine hyperfine
+bench_need z3k_combine.sh taskset util-linux
+bench_need z3k_combine.sh mawk mawk
 [ -x "$z3k" ] || { echo "z3k_combine.sh: no $z3k; build z3k first" >&2; exit 1; }
 
-if [ -n "${WORK_DIR:-}" ]; then
-  work=$WORK_DIR
-  mkdir -p "$work"
-else
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
+bench_work_dir
 cd "$work"
 export DOS_ROOT=$work
 mkdir -p out
