@@ -8,11 +8,11 @@
 
 #include "z3k/block_pipeline.h"
 #include "z3k/line_buffer.h"
+#include "z3k/line_fields.h"
 
 namespace z3k {
 namespace {
 
-constexpr std::string_view kEndStart = "(VORBANIX - END";
 constexpr char kCtrlZ = 0x1a;
 // A line that fills a whole block reads as its first characters, up to the width and one
 // more to tell a final CR from text, and its last byte; the rest of it can be dropped.
@@ -106,7 +106,7 @@ class DecodeJob : public BlockJob {
         block.stop = Stop::kBlankLine;
         break;
       }
-      if (line.substr(0, kEndStart.size()) == kEndStart) {
+      if (line.substr(0, kTextEndStart.size()) == kTextEndStart) {
         block.stop = Stop::kEndLine;
         block.end_line.assign(line);
         break;

@@ -26,13 +26,8 @@
 namespace z3k {
 namespace {
 
-constexpr std::string_view kPieceHeaderStart = "(Z3KSPLIT - [";
-constexpr std::string_view kPieceEndStart = "(Z3KSPLIT - END [";
-constexpr std::string_view kTextHeaderStart = "(VORBANIX - [";
-constexpr std::string_view kTextEndStart = "(VORBANIX - END";
 constexpr std::string_view kHeaderNotFound = " Z3KSPLIT header not found within first 10 lines ";
 constexpr std::string_view kNoEndLine = "Z3KSPLIT End line not encounted before EOF";
-constexpr std::int64_t kMaxPieces = 999;
 // The first piece's header must be among its first 10 lines; a later piece is read for
 // one line more before its header is given up.
 constexpr int kFirstHeaderSearchLines = 10;

@@ -30,8 +30,6 @@
 namespace z3k {
 namespace {
 
-constexpr std::string_view kHeaderStart = "(VORBANIX - [";
-constexpr std::string_view kEndStart = "(VORBANIX - END";
 constexpr std::int64_t kCountedLine = 73;  // 71 characters and a line end
 constexpr int kHeaderSearchLines = 11;     // the header must be among the first 10
 constexpr std::int64_t kCountLimit = 999'999'999'999'999;
@@ -68,7 +66,7 @@ struct DecodeJob {
 Result FindHeader(MailText& text) {
   std::string_view line = text.ReadLine();
   int lines_read = 1;
-  while (!text.AtEnd() && !StartsWith(line, kHeaderStart) && lines_read < kHeaderSearchLines) {
+  while (!text.AtEnd() && !StartsWith(line, kTextHeaderStart) && lines_read < kHeaderSearchLines) {
     line = text.ReadLine();
     ++lines_read;
   }
@@ -167,7 +165,7 @@ BodyLines ReadBodyLines(MailText& text) {
   body.first_offset = text.offset();
   while (!text.AtEnd()) {
     std::string_view line = text.ReadLine();
-    if (StartsWith(line, kEndStart)) {
+    if (StartsWith(line, kTextEndStart)) {
       body.end_line_found = true;
       body.end_line.assign(line);
       break;

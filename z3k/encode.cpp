@@ -67,7 +67,7 @@ bool WriteBody(EncodeJob& job, Ui& ui, std::uint64_t& count) {
 
 // The header, the body and the end line with the count, under the progress display.
 Result WriteEncodedText(EncodeJob& job, Ui& ui) {
-  job.output.WriteLine("(VORBANIX - [" + job.stamp + ")");
+  job.output.WriteLine(std::string(kTextHeaderStart) + job.stamp + ")");
   ProgressScope progress(ui, ProgressKind::kBytes);
   const std::string write_error = "Error Writing to \"" + job.output_path + "\"";
   auto fail = [&](const std::string& message) {
@@ -80,7 +80,8 @@ Result WriteEncodedText(EncodeJob& job, Ui& ui) {
   std::uint64_t count = 0;
   if (!WriteBody(job, ui, count))
     return fail(job.output.ok() ? TooLargeError(job.input_path) : write_error);
-  job.output.WriteLine("(VORBANIX - END [" + job.stamp + ") <" + std::to_string(count) + ">");
+  job.output.WriteLine(std::string(kTextEndStart) + " [" + job.stamp + ") <" +
+                       std::to_string(count) + ">");
   job.input.Close();
   if (!job.output.Finish())
     return fail(write_error);

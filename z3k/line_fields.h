@@ -1,13 +1,23 @@
-// The fields of the header and end lines of an encoded text: the date of a header line,
-// the bracketed count or sum of an end line, and the test of a line's start.
+// The header and end lines of an encoded text and of its pieces: how they begin, the date
+// of a header line, the bracketed count or sum of an end line, and the test of a line's
+// start.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/clock.h"
 
 namespace z3k {
+
+// How the lines that frame an encoded text and each of its pieces begin.
+inline constexpr std::string_view kTextHeaderStart = "(VORBANIX - [";
+inline constexpr std::string_view kTextEndStart = "(VORBANIX - END";
+inline constexpr std::string_view kPieceHeaderStart = "(Z3KSPLIT - [";
+inline constexpr std::string_view kPieceEndStart = "(Z3KSPLIT - END [";
+// Pieces are numbered with three digits, in their names' extensions too.
+inline constexpr std::int64_t kMaxPieces = 999;
 
 // mm/dd/yy.
 std::string DateText(const platform::LocalTime& time);

@@ -31,7 +31,6 @@ namespace z3k {
 namespace {
 
 constexpr std::int64_t kLinesPerKilobyte = 14;  // 14 full lines of 73 bytes make 1022
-constexpr std::int64_t kMaxPieces = 999;        // three-digit numbers and extensions
 
 // The size as typed: a whole number, or the part before a "." ("12.5" is 12); 0 or less
 // is 1. False for any other character.
@@ -169,7 +168,7 @@ bool WritePiece(SplitJob& job, const RunState& state, ProgressCounter& counter,
   if (!piece.Create(job.output_names->ok() ? job.output_names->PathOf(piece_name).string()
                                            : FilePath(state.output_dir, piece_name)))
     return false;
-  piece.WriteLine("(Z3KSPLIT - [" + stamp);
+  piece.WriteLine(std::string(kPieceHeaderStart) + stamp);
   std::int16_t sum = 0;
   for (std::int64_t copied = 0; copied < job.per_piece && !job.text.AtEnd(); ++copied) {
     std::string_view line = job.text.ReadLine();
@@ -179,7 +178,7 @@ bool WritePiece(SplitJob& job, const RunState& state, ProgressCounter& counter,
     sum = AddLength(sum, line.size());
     counter.AddOnce(70);
   }
-  piece.WriteLine("(Z3KSPLIT - END [" + stamp + " <" + std::to_string(sum) + ">");
+  piece.WriteLine(std::string(kPieceEndStart) + stamp + " <" + std::to_string(sum) + ">");
   return piece.Finish();
 }
 
