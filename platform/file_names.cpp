@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "platform/dos_path.h"
@@ -14,6 +15,18 @@
 namespace fs = std::filesystem;
 
 namespace platform {
+namespace {
+
+// What the path names, through a link too; none when it maps to nothing or names nothing.
+std::optional<struct stat> StatThroughLinks(std::string_view dos_path) {
+  auto host = HostPath(dos_path);
+  struct stat st {};
+  if (!host || ::stat(host->c_str(), &st) != 0)
+    return std::nullopt;
+  return st;
+}
+
+}  // namespace
 
 void EraseFile(std::string_view dos_path) {
   auto host = HostPath(dos_path);
@@ -43,30 +56,26 @@ bool NameExists(std::string_view dos_path) {
 }
 
 bool IsDirectory(std::string_view dos_path) {
-  auto host = HostPath(dos_path);
-  struct stat st {};
-  return host && ::stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  auto st = StatThroughLinks(dos_path);
+  return st && S_ISDIR(st->st_mode);
 }
 
 bool IsPlainFile(std::string_view dos_path) {
-  auto host = HostPath(dos_path);
-  struct stat st {};
-  return host && ::stat(host->c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  auto st = StatThroughLinks(dos_path);
+  return st && S_ISREG(st->st_mode);
 }
 
 bool IsSpecialFile(std::string_view dos_path) {
-  auto host = HostPath(dos_path);
-  struct stat st {};
-  return host && ::stat(host->c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+  auto st = StatThroughLinks(dos_path);
+  return st && !S_ISREG(st->st_mode) && !S_ISDIR(st->st_mode);
 }
 
 bool OthersMayChange(std::string_view dos_path) {
-  auto host = HostPath(dos_path);
-  struct stat st {};
-  if (!host || ::stat(host->c_str(), &st) != 0)
+  auto st = StatThroughLinks(dos_path);
+  if (!st)
     return false;
-  const bool foreign_owner = st.st_uid != 0 && st.st_uid != ::geteuid();
-  return foreign_owner || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  const bool foreign_owner = st->st_uid != 0 && st->st_uid != ::geteuid();
+  return foreign_owner || (st->st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 }  // namespace platform
