@@ -162,9 +162,6 @@ struct ScanPlan {
   bool line_by_line = false;
   UnfinishedLine unfinished = UnfinishedLine::kLeftForNextRun;
 };
-// The name the counts in parts knew their plan by, for readers that call CountInParts
-// themselves.
-using PartPlan = ScanPlan;
 
 // Calls `part(i)` for every i below `count`, each on a thread of its own, 0 on the caller's;
 // a thread that cannot be had (a limit of processes) leaves its part to the caller. Returns

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
 
   platform::BlockFile blocks;
   fuzz::Check(blocks.Open(path), "the log cannot be opened in blocks");
-  const common::PartPlan plan{.parts = 1 + layout % 5u, .block_size = 64u << (layout / 5u % 6u)};
+  const common::ScanPlan plan{.parts = 1 + layout % 5u, .block_size = 64u << (layout / 5u % 6u)};
   const gridmap::LogCalendar in_parts =
       common::CountInParts(blocks, common::kNoStamp, gridmap::CalendarCounts{}, plan)
           .Calendar(path);
