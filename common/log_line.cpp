@@ -62,6 +62,17 @@ bool IsBlank(char c) {
 // found 64 characters at a time from masks of the blanks, without a branch per character.
 size_t NinthWordStart(std::string_view line) {
   constexpr int kPasses = 8;
+  // Most message lines are longer than 64 characters and hold their ninth word within
+  // them: there the eighth place is had by taking off the seven before it, the same seven
+  // steps for every line, where the loop below would end after a number of steps that
+  // differs from line to line.
+  if (line.size() >= 64) {
+    const std::uint64_t blanks = platform::ByteMask64(line.data(), ' ');
+    std::uint64_t eighth = ~blanks & (blanks << 1);
+    for (int i = 0; i < kPasses - 1; ++i) eighth &= eighth - 1;
+    if (eighth != 0)
+      return static_cast<size_t>(std::countr_zero(eighth));
+  }
   int passes_left = kPasses;
   std::uint64_t blank_before = 0;  // the character before this chunk is a blank
   std::array<char, 64> padded;
