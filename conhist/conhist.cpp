@@ -76,12 +76,6 @@ HistoryHeader OpenHistory(platform::TextReader& history_in) {
   return HistoryHeader{std::string(common::kNoStamp), 1};
 }
 
-void RewriteHistory(const ConnectHistory& history) {
-  platform::ReplacementFile replacement(kHistoryFile);
-  WriteHistory(replacement.writer(), history);
-  replacement.Commit();
-}
-
 void PrintTurnedAway(const TurnedAway& turned_away) {
   for (const std::string& line : TurnedAwayLines(turned_away)) platform::Console().Line(line);
 }
@@ -119,8 +113,9 @@ int Run(const std::vector<std::string>& args) {
 
   PrintTurnedAway(CountNewConnects(log, history));
   WriteReports(report.writer(), history);
-  RewriteHistory(history);
-  report.Commit();
+  platform::ReplacementFile history_file(kHistoryFile);
+  WriteHistory(history_file.writer(), history);
+  platform::ReplacementFile::CommitInOrder(history_file, report);
   log.Close();
   return 0;
 }

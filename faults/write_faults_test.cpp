@@ -108,17 +108,6 @@ void ArrangeStation(Station station, const fs::path& root) {
   }
 }
 
-// A report that fails after the history was rewritten leaves the counts of this run in
-// the history once: the next run adds nothing to them.
-void HistoryCountsOnce(const fs::path& root, const std::string& program,
-                       const std::string& history) {
-  const std::string after_failure = testkit::ReadFile(root / history);
-  testkit::RunResult again = testkit::Run(
-      testkit::RunSpec{.program = program, .args = {"again.rpt"}, .cwd = root, .wrapped = false});
-  EXPECT_EQ(again.exit_code, 0) << again.out;
-  EXPECT_EQ(testkit::ReadFile(root / history), after_failure);
-}
-
 const std::vector<std::string> kLogKept = {"msys.log", "kqtrhist.qvx", "mconhist.qvx", "kwb.dat"};
 const std::vector<std::string> kListsKept = {"msglist.dat", "msglist.bull", "msglist.sp"};
 const std::vector<std::string> kSectionsKept = {
@@ -132,8 +121,9 @@ const std::vector<std::string> kBackupsKept = {
 // A row of the table reads better in a few lines than in one line a field.
 // clang-format off
 const FaultCase kCases[] = {
-    // kqtr and conhist: the history is rewritten first, the report named on the command
-    // line afterwards.
+    // kqtr and conhist: the history and the report named on the command line are both
+    // written out before either is put in place, the history first: a report that cannot
+    // be written leaves the history as it was, and the next run counts the lines once.
     {.name = "KqtrHistoryOnFullDisk", .fault = Fault::kFullDisk, .station = Station::kLog,
      .program = "kqtr", .args = {"{elsewhere}/kqtr.rpt"}, .exit_code = 101,
      .message = "Runtime error 101 at write kqtrhist.qvx", .kept = kLogKept},
@@ -142,8 +132,7 @@ const FaultCase kCases[] = {
      .message = "Runtime error 101 at write kqtrhist.qvx", .kept = kLogKept},
     {.name = "KqtrReportOnDevFull", .fault = Fault::kDevFull, .station = Station::kLog,
      .program = "kqtr", .args = {"/dev/full"}, .exit_code = 101,
-     .message = "Runtime error 101 at write /dev/full", .kept = {"msys.log", "mconhist.qvx"},
-     .also = [](const fs::path& root) { HistoryCountsOnce(root, "kqtr", "kqtrhist.qvx"); }},
+     .message = "Runtime error 101 at write /dev/full", .kept = kLogKept},
     {.name = "KqtrReportInLockedDirectory", .fault = Fault::kNoWritePermission,
      .station = Station::kLog, .program = "kqtr", .args = {"new.rpt"}, .exit_code = 5,
      .message = "Runtime error 5 at create new.rpt", .kept = kLogKept},
@@ -158,8 +147,7 @@ const FaultCase kCases[] = {
      .exit_code = 101, .message = "Runtime error 101 at write mconhist.qvx", .kept = kLogKept},
     {.name = "ConhistReportOnDevFull", .fault = Fault::kDevFull, .station = Station::kLog,
      .program = "conhist", .args = {"/dev/full"}, .exit_code = 101,
-     .message = "Runtime error 101 at write /dev/full", .kept = {"msys.log", "kqtrhist.qvx"},
-     .also = [](const fs::path& root) { HistoryCountsOnce(root, "conhist", "mconhist.qvx"); }},
+     .message = "Runtime error 101 at write /dev/full", .kept = kLogKept},
     {.name = "ConhistReportInLockedDirectory", .fault = Fault::kNoWritePermission,
      .station = Station::kLog, .program = "conhist", .args = {"new.rpt"}, .exit_code = 5,
      .message = "Runtime error 5 at create new.rpt", .kept = kLogKept},

@@ -113,8 +113,9 @@ int Run(const std::vector<std::string>& args) {
   platform::ReplacementFile report(args[0]);
   CountForwardingLines(log, history);
   WriteReport(report.writer(), history);
-  WriteHistory(history);
-  report.Commit();
+  platform::ReplacementFile history_file(kHistoryName);
+  common::WriteForwardingHistory(history_file.writer(), history);
+  platform::ReplacementFile::CommitInOrder(history_file, report);
   return 0;
 }
 

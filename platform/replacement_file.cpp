@@ -162,27 +162,63 @@ ReplacementFile::~ReplacementFile() {
 }
 
 void ReplacementFile::Commit() {
-  if (TryCommit())
-    return;
+  if (!TryCommit())
+    ThrowCommitFailure();
+}
+
+void ReplacementFile::ThrowCommitFailure() const {
   if (error_ == 0)
     writer_.ThrowFailure();
   ThrowFromErrno(error_, "rename", name_, target_.string(), true);
 }
 
-// A failure of the writer leaves error_ at 0; only a failed rename sets it.
 bool ReplacementFile::TryCommit() {
+  if (!WriteOut() || !PutInPlace())
+    return false;
+  const fs::path changed = ChangedDirectory();
+  if (!changed.empty())
+    SyncDirectory(changed);
+  return true;
+}
+
+void ReplacementFile::CommitInOrder(ReplacementFile& first, ReplacementFile& second) {
+  if (!first.WriteOut())
+    first.ThrowCommitFailure();
+  if (!second.WriteOut())
+    second.ThrowCommitFailure();
+  if (!first.PutInPlace())
+    first.ThrowCommitFailure();
+  if (!second.PutInPlace())
+    second.ThrowCommitFailure();
+  const fs::path first_changed = first.ChangedDirectory();
+  const fs::path second_changed = second.ChangedDirectory();
+  if (!first_changed.empty())
+    SyncDirectory(first_changed);
+  if (!second_changed.empty() && second_changed != first_changed)
+    SyncDirectory(second_changed);
+}
+
+// A failure of the writer leaves error_ at 0; only a failed rename sets it.
+bool ReplacementFile::WriteOut() {
   if (temporary_.empty()) {  // written straight
     committed_ = writer_.TryClose();
     return committed_;
   }
-  if (!writer_.TrySync() || !writer_.TryClose())
-    return false;
+  return writer_.TrySync() && writer_.TryClose();
+}
+
+bool ReplacementFile::PutInPlace() {
+  if (temporary_.empty())
+    return committed_;
   if (::rename(temporary_.c_str(), target_.c_str()) != 0)
     return Failed(errno, target_);
   committed_ = true;
   ForgetTemporary(temporary_);
-  SyncDirectory(target_.parent_path());
   return true;
+}
+
+fs::path ReplacementFile::ChangedDirectory() const {
+  return temporary_.empty() ? fs::path() : target_.parent_path();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -44,8 +44,22 @@ class ReplacementFile {
   void Commit();
   // The same, false when it cannot.
   bool TryCommit();
+  // Commits `first` and then `second`, as two Commits would, but with both contents on
+  // the disk before either is renamed, and a directory that holds both synced once: one
+  // run's files that belong together (a history and the report made from it) cost one
+  // wait for the disk less, and a failure to write the second leaves both as they were.
+  // A failed rename of the second leaves the first replaced, as two Commits would.
+  static void CommitInOrder(ReplacementFile& first, ReplacementFile& second);
 
  private:
+  // Syncs and closes the temporary (closes a file written straight); false when it cannot.
+  bool WriteOut();
+  // Renames the written temporary over the file; false, with the reason kept, when it
+  // cannot. A file written straight is in its place already.
+  bool PutInPlace();
+  // The directory whose entries PutInPlace changed; empty for a file written straight.
+  std::filesystem::path ChangedDirectory() const;
+  [[noreturn]] void ThrowCommitFailure() const;
   bool OpenStraight();
   // Keeps why Open failed and the Linux file it tried (none when the name maps to none).
   bool Failed(int error_number, const std::filesystem::path& tried);

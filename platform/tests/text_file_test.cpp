@@ -373,6 +373,35 @@ TEST(ReplacementFile, ReplacesTheFileBehindALinkAndClearsStaleTemporaries) {
   EXPECT_FALSE(testkit::Exists(scratch / ".real.qvx.999999999.tmp"));
 }
 
+TEST(ReplacementFile, CommitInOrderPutsBothInPlaceOrNeitherWhenTheSecondCannotBeWritten) {
+  testkit::ScratchDir scratch;
+  fs::create_directories(scratch / "out");
+  testkit::WriteFile(scratch / "hist.qvx", "old history\r\n");
+  testkit::WriteFile(scratch / "out" / "report.txt", "old report\r\n");
+  auto files_in = [](const fs::path& dir) {
+    return std::distance(fs::directory_iterator(dir), fs::directory_iterator());
+  };
+  {
+    platform::ReplacementFile history((scratch / "hist.qvx").string());
+    platform::ReplacementFile full("/dev/full");
+    history.WriteLine("new history");
+    full.WriteLine("a report nobody can keep");
+    EXPECT_THROW(platform::ReplacementFile::CommitInOrder(history, full), platform::RunTimeError);
+  }
+  EXPECT_EQ(testkit::ReadFile(scratch / "hist.qvx"), "old history\r\n");
+  EXPECT_EQ(files_in(scratch.path()), 2);  // the history and out/, no temporary
+
+  platform::ReplacementFile history((scratch / "hist.qvx").string());
+  platform::ReplacementFile report((scratch / "out" / "report.txt").string());
+  history.WriteLine("new history");
+  report.WriteLine("new report");
+  platform::ReplacementFile::CommitInOrder(history, report);
+  EXPECT_EQ(testkit::ReadFile(scratch / "hist.qvx"), "new history\r\n");
+  EXPECT_EQ(testkit::ReadFile(scratch / "out" / "report.txt"), "new report\r\n");
+  EXPECT_EQ(files_in(scratch.path()), 2);
+  EXPECT_EQ(files_in(scratch / "out"), 1);
+}
+
 TEST(MoveOver, ADeviceBehindTheNameStaysADevice) {
   testkit::ScratchDir scratch;
   // A private null device, so that a fault cannot touch the real /dev/null.
