@@ -2,11 +2,14 @@
 // that receives every listed line, and the abbreviated display of long lines.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
+#include "common/log_line.h"
 #include "kwb/selection.h"
 #include "kwb/session.h"
+#include "kwb/text_format.h"
 
 namespace kwb {
 
@@ -27,6 +30,38 @@ bool StationMatches(const Selection& selection, std::string_view line, std::stri
 // empty text stands in every line that is not empty.
 bool StringMatches(const Selection& selection, std::string_view line,
                    const std::string (&texts)[3]);
+
+// StationMatches for one search, made once: every line of the log passes it, so the
+// keyword is compared as a word and the call byte by byte where it must stand.
+class StationTest {
+ public:
+  StationTest(const Selection& selection, std::string_view keyword, std::string_view call);
+
+  bool operator()(std::string_view line) const;
+
+ private:
+  bool IsKeywordEvent(std::string_view line) const;
+  // The call's first occurrence in the line begins at `index`.
+  bool CallFirstAt(std::string_view line, size_t index) const;
+
+  const Selection* selection_;
+  std::string keyword_;
+  common::KeywordPattern pattern_;  // of the keyword, when it fits one
+  std::string call_;
+};
+
+// StringMatches for one search, made once: the capital form of a line is never made.
+class StringTest {
+ public:
+  StringTest(const Selection& selection, const std::string (&texts)[3]);
+
+  bool operator()(std::string_view line) const;
+
+ private:
+  const Selection* selection_;
+  bool range_set_;
+  std::array<CapitalsSearch, 3> texts_;
+};
 
 // Lists the lines of `keyword`'s event that name `call`.
 void StationSearch(Session& session, std::string_view keyword, std::string_view call);
