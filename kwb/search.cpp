@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 #include "common/log_line.h"
 #include "common/log_scan.h"
@@ -322,23 +324,31 @@ StationTest::StationTest(const Selection& selection, std::string_view keyword,
       call_(call) {}
 
 bool StationTest::operator()(std::string_view line) const {
-  if (!IsKeywordEvent(line))
+  if (!MayBeKeywordEvent(line))
     return false;
   // The blank that ends the keyword; the call sign stands right after it.
   size_t blank = kCallSearchFromColumn - 1;
   while (blank < line.size() && line[blank] != ' ') ++blank;
   if (blank >= line.size())
     return false;
-  // A longer call that begins with the typed one matches as well.
-  if (!CallFirstAt(line, blank + 1))
-    return false;
-  return IsEligible(*selection_, line);
+  // A longer call that begins with the typed one matches as well. The whole rule of the
+  // event is looked at only for the lines that name the call.
+  return CallFirstAt(line, blank + 1) && IsKeywordEvent(line) && IsEligible(*selection_, line);
+}
+
+bool StationTest::MayBeKeywordEvent(std::string_view line) const {
+  // Most lines are of another event, which the eight bytes from column 26 tell at once.
+  std::uint64_t at_keyword = 0;
+  if (keyword_.size() > sizeof at_keyword || line.size() < kKeywordColumn - 1 + sizeof at_keyword)
+    return true;
+  std::memcpy(&at_keyword, line.data() + kKeywordColumn - 1, sizeof at_keyword);
+  return (at_keyword & pattern_.mask) == pattern_.bytes;
 }
 
 bool StationTest::IsKeywordEvent(std::string_view line) const {
-  if (keyword_.size() <= sizeof pattern_.bytes)
-    return common::IsEvent(line, pattern_);
-  return common::IsEvent(line, keyword_);
+  if (keyword_.size() > sizeof pattern_.bytes)
+    return common::IsEvent(line, keyword_);
+  return common::IsEvent(line, pattern_);
 }
 
 bool StationTest::CallFirstAt(std::string_view line, size_t index) const {

@@ -40,6 +40,9 @@ class StationTest {
   bool operator()(std::string_view line) const;
 
  private:
+  // False when the line is plainly of another event; true also for a line too short to
+  // tell at once.
+  bool MayBeKeywordEvent(std::string_view line) const;
   bool IsKeywordEvent(std::string_view line) const;
   // The call's first occurrence in the line begins at `index`.
   bool CallFirstAt(std::string_view line, size_t index) const;
