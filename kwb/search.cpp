@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
-#include <cstring>
 
 #include "common/log_line.h"
 #include "common/log_scan.h"
@@ -18,7 +16,6 @@
 namespace kwb {
 namespace {
 
-constexpr size_t kCallSearchFromColumn = 29;
 constexpr size_t kKeywordColumn = 26;
 constexpr int kPageLines = 24;
 
@@ -323,45 +320,14 @@ StationTest::StationTest(const Selection& selection, std::string_view keyword,
       pattern_(common::PatternOf(keyword)),
       call_(call) {}
 
-bool StationTest::operator()(std::string_view line) const {
-  if (!MayBeKeywordEvent(line))
-    return false;
-  // The blank that ends the keyword; the call sign stands right after it.
-  size_t blank = kCallSearchFromColumn - 1;
-  while (blank < line.size() && line[blank] != ' ') ++blank;
-  if (blank >= line.size())
-    return false;
-  // A longer call that begins with the typed one matches as well. The whole rule of the
-  // event is looked at only for the lines that name the call.
-  return CallFirstAt(line, blank + 1) && IsKeywordEvent(line) && IsEligible(*selection_, line);
-}
-
-bool StationTest::MayBeKeywordEvent(std::string_view line) const {
-  // Most lines are of another event, which the eight bytes from column 26 tell at once.
-  std::uint64_t at_keyword = 0;
-  if (keyword_.size() > sizeof at_keyword || line.size() < kKeywordColumn - 1 + sizeof at_keyword)
-    return true;
-  std::memcpy(&at_keyword, line.data() + kKeywordColumn - 1, sizeof at_keyword);
-  return (at_keyword & pattern_.mask) == pattern_.bytes;
-}
-
 bool StationTest::IsKeywordEvent(std::string_view line) const {
   if (keyword_.size() > sizeof pattern_.bytes)
     return common::IsEvent(line, keyword_);
   return common::IsEvent(line, pattern_);
 }
 
-bool StationTest::CallFirstAt(std::string_view line, size_t index) const {
-  const size_t length = call_.size();
-  if (length == 0 || line.size() - index < length)
-    return false;
-  // Most event lines name another station, which its first letters tell: the call is
-  // compared where it must stand before the line is searched for an earlier one.
-  for (size_t i = 0; i < length; ++i) {
-    if (line[index + i] != call_[i])
-      return false;
-  }
-  return line.substr(0, index + length - 1).find(call_) == std::string_view::npos;
+bool StationTest::NoEarlierCall(std::string_view line, size_t index) const {
+  return line.substr(0, index + call_.size() - 1).find(call_) == std::string_view::npos;
 }
 
 StringTest::StringTest(const Selection& selection, const std::string (&texts)[3])
