@@ -18,7 +18,9 @@
 # The pread floor is bench/pread_lines.cpp: the line feeds of the log counted by one
 # thread per processor reading blocks with pread, built here with -O3 -march=native.
 # With BASELINE, every program on one processor is also timed by turns against the
-# build there (no slower, <= 1.0) and its outputs compared with that build's.
+# build there (no slower, <= 1.0) and its outputs compared with that build's; kwb's
+# screen grid and searches on one processor are timed in their own session beside the
+# baseline's (no slower, <= 1.0), and what they show compared with what it shows.
 #
 # Usage: bench/logs.sh [BUILD_DIR] [PROGRAM...]
 #   BUILD_DIR  a Release build of the suite (default: build-release beside bench/), e.g.
@@ -211,9 +213,26 @@ bench_scan() {  # bench_scan PROGRAM DIR LABEL
     "$(cd "$dir" && eval "$clean" && peak_kib "$(run_line "$program" "$bin")")" 16383 KiB
 }
 
-# kwb's other jobs against their peers, many and one processor.
+# The name of a kwb job's rows.
+kwb_job_name() {  # kwb_job_name JOB
+  case $1 in
+    grid) echo grid ;;
+    *) echo "$1 search" ;;
+  esac
+}
+
+# kwb's other jobs against their peers, many and one processor; with BASELINE, each on one
+# processor in the same session against the baseline's, and what it shows against the
+# baseline's.
 bench_kwb_jobs() {  # bench_kwb_jobs DIR LABEL
-  local dir=$1 label=$2 csv=$1/kwb-jobs.csv
+  local dir=$1 label=$2 csv=$1/kwb-jobs.csv job
+  local baseline_commands=()
+  if [ -n "$baseline" ]; then
+    for job in grid string station; do
+      baseline_commands+=("$(kwb_job_name "$job") on one processor (baseline)"
+        "$one $(run_line kwb "$baseline" "$job")")
+    done
+  fi
   time_together "$dir" "$csv" "rm -f kwb.dat" \
     report "$(run_line kwb "$bin" report)" \
     grid "$(run_line kwb "$bin" grid)" \
@@ -226,7 +245,8 @@ bench_kwb_jobs() {  # bench_kwb_jobs DIR LABEL
     'string search on one processor' "$one $(run_line kwb "$bin" string)" \
     'grep -c -i on one processor' "$one grep -c -i ZZNOMATCHZZ msys.log || true" \
     'station search on one processor' "$one $(run_line kwb "$bin" station)" \
-    'wc -l on one processor' "$one wc -l msys.log"
+    'wc -l on one processor' "$one wc -l msys.log" \
+    "${baseline_commands[@]}"
   local suffix
   echo "kwb jobs, $label:"
   for suffix in '' ' on one processor'; do
@@ -244,7 +264,19 @@ bench_kwb_jobs() {  # bench_kwb_jobs DIR LABEL
     report "kwb string search / grep -c -i$suffix" "$(ratio "$m_string" "$m_grep")" 1.0 x
     report "kwb station search / wc -l$suffix" "$(ratio "$m_station" "$m_wc")" 1.0 x
   done
-  local job
+  if [ -n "$baseline" ]; then
+    local name shown
+    for job in grid string station; do
+      name=$(kwb_job_name "$job")
+      report "kwb $name on one processor / baseline" \
+        "$(ratio "$(median_of "$csv" "$name on one processor")" \
+          "$(median_of "$csv" "$name on one processor (baseline)")")" 1.0 x
+      shown=same
+      cmp -s <(cd "$dir" && "$bin/kwb" <"keys-$job.txt") \
+        <(cd "$dir" && "$baseline/kwb" <"keys-$job.txt") || shown=DIFFERENT
+      echo "  kwb $name on the screen against the baseline: $shown"
+    done
+  fi
   for job in grid string station; do
     report "kwb $job peak memory" \
       "$(cd "$dir" && peak_kib "$(run_line kwb "$bin" "$job")")" 16383 KiB

@@ -97,6 +97,9 @@ int TwoColumnNumber(std::string_view line, size_t first_column) {
 // The six grids of the log, or of one part of it.
 struct EventCounts {
   const Selection* selection = nullptr;
+  // No range and every switch on: only a refused message is left out. Decided once, as
+  // every line of the log asks.
+  bool all_but_refused = false;
   std::array<common::PartGrid, kEventGrids.size()> grids;
 
   void Line(std::string_view line) {
@@ -112,9 +115,8 @@ struct EventCounts {
     for (size_t i = 0; i < grids.size(); ++i) grids[i].Add(later.grids[i]);
   }
 
-  // IsEligible; with no range and every switch on, only a refused message is left out.
   bool Eligible(std::string_view line) const {
-    if (!RangeSet(*selection) && selection->bull_on && selection->nts_on && selection->sp_on)
+    if (all_but_refused)
       return !common::HoldsRefusedMarker(line);
     return IsEligible(*selection, line);
   }
@@ -144,6 +146,8 @@ AllGrids CountAllEvents(platform::TextReader& log, const Selection& selection,
                         const common::ScanPlan& plan) {
   EventCounts empty;
   empty.selection = &selection;
+  empty.all_but_refused =
+      !RangeSet(selection) && selection.bull_on && selection.nts_on && selection.sp_on;
   const EventCounts counts = common::ScanLog(log, common::kNoStamp, empty, plan);
   AllGrids grids;
   for (size_t i = 0; i < grids.size(); ++i) common::AddCounts(grids[i], counts.grids[i]);

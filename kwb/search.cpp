@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 
 #include "common/log_line.h"
 #include "common/log_scan.h"
@@ -17,7 +16,6 @@
 namespace kwb {
 namespace {
 
-constexpr size_t kCallSearchFromColumn = 29;
 constexpr size_t kKeywordColumn = 26;
 constexpr int kPageLines = 24;
 
@@ -110,9 +108,10 @@ class MatchListing {
 };
 
 // Lists the lines that `matches` accepts. The test may run on several threads at once: it
-// only reads the session.
-void ListMatches(Session& session, Listing listing,
-                 const std::function<bool(std::string_view line)>& matches) {
+// only reads the session. It is called for every line of the log, directly rather than
+// through a function object that hides it from the compiler.
+template <typename Matches>
+void ListMatches(Session& session, Listing listing, const Matches& matches) {
   session.flags = {};
   MatchListing listed(session, listing);
   common::ListLog(session.log, matches, listed, kLogAsItStands);
@@ -306,48 +305,45 @@ std::string AbbreviateLine(std::string_view line) {
 
 bool StationMatches(const Selection& selection, std::string_view line, std::string_view keyword,
                     std::string_view call) {
-  if (!common::IsEvent(line, keyword))
-    return false;
-  size_t blank = line.find(' ', kCallSearchFromColumn - 1);
-  if (blank == std::string_view::npos)
-    return false;
-  // The call sign stands right after that blank; a longer call that begins with the
-  // typed one matches as well.
-  if (!FirstOccursAt(line, call, blank + 2))
-    return false;
-  return IsEligible(selection, line);
+  return StationTest(selection, keyword, call)(line);
 }
 
 bool StringMatches(const Selection& selection, std::string_view line,
                    const std::string (&texts)[3]) {
-  if (line.empty() || !InDateRange(selection, line))
+  return StringTest(selection, texts)(line);
+}
+
+StationTest::StationTest(const Selection& selection, std::string_view keyword,
+                         std::string_view call)
+    : selection_(&selection),
+      keyword_(keyword),
+      pattern_(common::PatternOf(keyword)),
+      call_(call) {}
+
+bool StationTest::IsKeywordEvent(std::string_view line) const {
+  if (keyword_.size() > sizeof pattern_.bytes)
+    return common::IsEvent(line, keyword_);
+  return common::IsEvent(line, pattern_);
+}
+
+bool StationTest::NoEarlierCall(std::string_view line, size_t index) const {
+  return line.substr(0, index + call_.size() - 1).find(call_) == std::string_view::npos;
+}
+
+StringTest::StringTest(const Selection& selection, const std::string (&texts)[3])
+    : selection_(&selection),
+      range_set_(RangeSet(selection)),
+      texts_{CapitalsSearch(texts[0]), CapitalsSearch(texts[1]), CapitalsSearch(texts[2])} {}
+
+bool StringTest::operator()(std::string_view line) const {
+  if (line.empty() || (range_set_ && !InDateRange(*selection_, line)))
     return false;
-  // Every line of the log passes here: its capital form is made in place, without a copy
-  // on the heap (the log's lines are cut to 255 characters).
-  std::array<char, common::kLogLineWidth> upper;
-  if (line.size() > upper.size()) {
-    const std::string long_upper = UpperCase(line);
-    return std::all_of(std::begin(texts), std::end(texts), [&](const std::string& text) {
-      return long_upper.find(text) != std::string::npos;
-    });
-  }
-  const size_t length = line.size();
-  for (size_t i = 0; i < length; ++i) {
-    const char c = line[i];
-    upper[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  const std::string_view upper_line(upper.data(), length);
-  for (const std::string& text : texts) {
-    if (upper_line.find(text) == std::string_view::npos)
-      return false;
-  }
-  return true;
+  return std::all_of(texts_.begin(), texts_.end(),
+                     [&](const CapitalsSearch& text) { return text.FoundIn(line); });
 }
 
 void StationSearch(Session& session, std::string_view keyword, std::string_view call) {
-  ListMatches(session, Listing::kStation, [&](std::string_view line) {
-    return StationMatches(session.selection, line, keyword, call);
-  });
+  ListMatches(session, Listing::kStation, StationTest(session.selection, keyword, call));
 }
 
 void StringSearch(Session& session) {
@@ -357,8 +353,7 @@ void StringSearch(Session& session) {
   texts[0] = AskSearchText("Enter string to search for... search is not case sensitive");
   texts[1] = AskSearchText("Secondary search item?  Hit enter if none.");
   texts[2] = AskSearchText("Third search item?  Hit enter if none.");
-  ListMatches(session, Listing::kString,
-              [&](std::string_view line) { return StringMatches(session.selection, line, texts); });
+  ListMatches(session, Listing::kString, StringTest(session.selection, texts));
 }
 
 void SearchSubmenu(Session& session) {
