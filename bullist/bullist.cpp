@@ -10,6 +10,7 @@
 #include "common/subdir_walk.h"
 #include "platform/console.h"
 #include "platform/open_directory.h"
+#include "platform/run_time_error.h"
 #include "platform/station_lock.h"
 #include "platform/text_reader.h"
 
@@ -25,11 +26,19 @@ constexpr std::string_view kCredits[] = {
     "One of the MSYS sysop utilities of QK0QVX.",
 };
 
+// Only the header line of a message is read: the file is opened for its start, without a
+// look at what it is, so that a message costs an open, one small read and a close.
+void OpenMessageStart(platform::TextReader& message, const platform::OpenDirectory& dir,
+                      const std::string& name) {
+  if (!message.OpenStartIn(dir, name))
+    platform::ThrowFromErrno(message.error(), "open", message.name(), message.name());
+}
+
 // `message` is the one reader of the run: its room serves one message after another, where
 // a reader made for each message would first clear a buffer larger than most messages.
 void ListMessageFile(const platform::OpenDirectory& dir, const std::string& name,
                      platform::TextReader& message, ImportFile& import) {
-  common::OpenMessageFileIn(message, dir, name);
+  OpenMessageStart(message, dir, name);
   std::string header = common::ReadHeaderLine(message);
   message.Close();
   switch (KindOfHeader(header)) {
