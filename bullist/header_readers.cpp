@@ -20,12 +20,30 @@ constexpr size_t kFewestForThreads = 64;
 // the kernel's work on one directory set the pace), only busier.
 constexpr unsigned kMostThreads = 3;
 
+// The header line of the message `name` of `dir`, read through `message`, whose room
+// serves one message after another; run-time error when the file cannot be opened.
+std::string ReadHeaderOf(platform::TextReader& message, const platform::OpenDirectory& dir,
+                         const std::string& name) {
+  // Only the header line is read: the file is opened for its start, without a look at
+  // what it is, so that a message costs an open, one small read and a close.
+  if (!message.OpenStartIn(dir, name))
+    platform::ThrowFromErrno(message.error(), "open", message.name(), message.name());
+  std::string header = common::ReadHeaderLine(message);
+  message.Close();
+  return header;
+}
+
 // A failure is kept with its message, to be thrown where one thread would have met it.
 void ReadOne(platform::TextReader& reader, const platform::OpenDirectory& dir,
              const std::string& name, HeaderRead& read) {
   read.error = nullptr;
+  read.short_of_memory = false;
   try {
     read.header = ReadHeaderOf(reader, dir, name);
+  } catch (const std::bad_alloc&) {
+    reader.Close();
+    read.error = std::current_exception();
+    read.short_of_memory = true;
   } catch (...) {
     reader.Close();
     read.error = std::current_exception();
@@ -39,30 +57,7 @@ void ReadShare(platform::TextReader& reader, const platform::OpenDirectory& dir,
   for (size_t i = next++; i < names.size(); i = next++) ReadOne(reader, dir, names[i], reads[i]);
 }
 
-bool IsMemoryShortage(const std::exception_ptr& error) {
-  if (!error)
-    return false;
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::bad_alloc&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
 }  // namespace
-
-std::string ReadHeaderOf(platform::TextReader& message, const platform::OpenDirectory& dir,
-                         const std::string& name) {
-  // Only the header line is read: the file is opened for its start, without a look at
-  // what it is, so that a message costs an open, one small read and a close.
-  if (!message.OpenStartIn(dir, name))
-    platform::ThrowFromErrno(message.error(), "open", message.name(), message.name());
-  std::string header = common::ReadHeaderLine(message);
-  message.Close();
-  return header;
-}
 
 HeaderReaders::HeaderReaders(unsigned threads) {
   readers_.push_back(std::make_unique<platform::TextReader>());
@@ -95,7 +90,7 @@ void HeaderReaders::Read(const platform::OpenDirectory& dir, std::span<const std
   // A thread that ran out of memory (its stack may be all that the run lacks) leaves its
   // message to the caller, which reads it again as one thread would have.
   for (size_t i = 0; i < names.size(); ++i) {
-    if (IsMemoryShortage(reads[i].error))
+    if (reads[i].short_of_memory)
       ReadOne(*readers_[0], dir, names[i], reads[i]);
   }
 }

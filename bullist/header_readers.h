@@ -19,14 +19,9 @@ namespace bullist {
 // What reading one message's header line gave.
 struct HeaderRead {
   std::string header;
-  std::exception_ptr error;  // the run-time error that opening or reading it ended with
+  std::exception_ptr error;      // the run-time error that opening or reading it ended with
+  bool short_of_memory = false;  // the error is the want of memory, maybe only the thread's
 };
-
-// The header line of the message `name` of `dir`, read through `message`, whose room
-// serves one message after another. A file that cannot be opened ends the program with the
-// run-time error report.
-std::string ReadHeaderOf(platform::TextReader& message, const platform::OpenDirectory& dir,
-                         const std::string& name);
 
 class HeaderReaders {
  public:
