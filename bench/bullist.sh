@@ -6,7 +6,9 @@
 #
 #   bench/bullist.sh [BUILD_DIR]     (default build-release; a Release build is meant)
 #
-# SIZES ("DIRSxMESSAGES ...", default "20x1000 100x1000"), RUNS (timings a command, default 5).
+# SIZES ("DIRSxMESSAGES ...", default "20x1000 100x1000"), RUNS (timings a command, default 5),
+# BASELINE (a bin directory of an earlier build: its bullist is timed in the same sessions,
+# on all cores and on one, and its ratios to the peer printed beside the build's).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -36,7 +38,15 @@ for size in ${SIZES:-20x1000 100x1000}; do
   compare_add "grep -r" true "grep -r -c '\$' '$backups'"
   compare_add "bullist, one core" true "taskset -c 0 setsid -w '$bin/bullist'"
   compare_add "grep -r, one core" true "taskset -c 0 grep -r -c '\$' '$backups'"
+  if [[ -n ${BASELINE:-} ]]; then
+    compare_add "baseline" true "setsid -w '$BASELINE/bullist'"
+    compare_add "baseline, one core" true "taskset -c 0 setsid -w '$BASELINE/bullist'"
+  fi
   compare_run "$work/$size/times"
   compare_ratio bullist "grep -r" 1.0
   compare_ratio "bullist, one core" "grep -r, one core" 1.0
+  if [[ -n ${BASELINE:-} ]]; then
+    compare_ratio baseline "grep -r" 1.0
+    compare_ratio "baseline, one core" "grep -r, one core" 1.0
+  fi
 done

@@ -7,7 +7,9 @@
 #
 #   bench/zaptwins.sh [BUILD_DIR]    (default build-release; a Release build is meant)
 #
-# SIZES (lines, default "100000 1000000"), RUNS (timings a command, default 5).
+# SIZES (lines, default "100000 1000000"), RUNS (timings a command, default 5), BASELINE (a
+# bin directory of an earlier build: its zaptwins is timed in the same sessions, on all cores
+# and on one, and its ratios to the peer printed beside the build's).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -52,8 +54,16 @@ for lines in ${SIZES:-100000 1000000}; do
     compare_add uniq "$fresh" "LC_ALL=C uniq '$work/in.txt' >'$work/uniq.txt'"
     compare_add "zaptwins, one core" "$fresh" "cd '$work' && taskset -c 0 '$bin/zaptwins' in.txt"
     compare_add "uniq, one core" "$fresh" "LC_ALL=C taskset -c 0 uniq '$work/in.txt' >'$work/uniq.txt'"
+    if [[ -n ${BASELINE:-} ]]; then
+      compare_add baseline "$fresh" "cd '$work' && '$BASELINE/zaptwins' in.txt"
+      compare_add "baseline, one core" "$fresh" "cd '$work' && taskset -c 0 '$BASELINE/zaptwins' in.txt"
+    fi
     compare_run "$work/times-$profile-$lines"
     compare_ratio zaptwins uniq 1.0
     compare_ratio "zaptwins, one core" "uniq, one core" 1.0
+    if [[ -n ${BASELINE:-} ]]; then
+      compare_ratio baseline uniq 1.0
+      compare_ratio "baseline, one core" "uniq, one core" 1.0
+    fi
   done
 done

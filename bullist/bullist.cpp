@@ -1,20 +1,25 @@
 #include "bullist/bullist.h"
 
+#include <algorithm>
+#include <exception>
+#include <span>
 #include <string_view>
 
 #include "bullist/bulletin.h"
+#include "bullist/header_readers.h"
 #include "bullist/import_file.h"
 #include "common/credits.h"
-#include "common/message_file.h"
 #include "common/sign_off.h"
 #include "common/subdir_walk.h"
 #include "platform/console.h"
 #include "platform/open_directory.h"
 #include "platform/station_lock.h"
-#include "platform/text_reader.h"
 
 namespace bullist {
 namespace {
+
+// The messages whose header lines are read before they are listed.
+constexpr size_t kBatch = 2048;
 
 constexpr std::string_view kCredits[] = {
     "BULLIST - bulletin listing poster for MSYS",
@@ -25,19 +30,17 @@ constexpr std::string_view kCredits[] = {
     "One of the MSYS sysop utilities of QK0QVX.",
 };
 
-// `message` is the one reader of the run: its room serves one message after another, where
-// a reader made for each message would first clear a buffer larger than most messages.
-void ListMessageFile(const platform::OpenDirectory& dir, const std::string& name,
-                     platform::TextReader& message, ImportFile& import) {
-  common::OpenMessageFileIn(message, dir, name);
-  std::string header = common::ReadHeaderLine(message);
-  message.Close();
-  switch (KindOfHeader(header)) {
+// Lists one message by its header line, or ends the run with the error that reading it
+// met, where one thread reading the messages in order would have met it.
+void ListMessage(const std::string& name, const HeaderRead& read, ImportFile& import) {
+  if (read.error)
+    std::rethrow_exception(read.error);
+  switch (KindOfHeader(read.header)) {
     case HeaderKind::kPrivate:
       platform::Screen().Line(name + " is private... not written to file");
       break;
     case HeaderKind::kBulletin:
-      import.AppendBulletin(header);
+      import.AppendBulletin(read.header);
       platform::Screen().Line(name + " is a bulletin");
       break;
     case HeaderKind::kOther:
@@ -63,15 +66,24 @@ int Run(const std::vector<std::string>& args) {
   walk.progress_line = [&count](const std::string& path) {
     common::PrintProgressLine(common::CountedLead(count), path);
   };
-  platform::TextReader message;
+  // The headers are read a batch at a time, so that the lines held at once stay few
+  // however many messages a directory holds.
+  HeaderReaders readers(HeaderReaderThreads());
   std::vector<std::string> files;
-  walk.per_directory = [&count, &import, &message, &files](common::DirectoryVisit& visit) {
+  std::vector<HeaderRead> reads;
+  walk.per_directory = [&count, &import, &readers, &files, &reads](common::DirectoryVisit& visit) {
     count = 1;
     if (!visit.ListFiles(files))
       return;
-    for (const std::string& name : files) {
-      ListMessageFile(visit.dir(), name, message, import);
-      ++count;
+    const std::span<const std::string> all(files);
+    for (size_t first = 0; first < all.size(); first += kBatch) {
+      const std::span<const std::string> batch =
+          all.subspan(first, std::min(kBatch, all.size() - first));
+      readers.Read(visit.dir(), batch, reads);
+      for (size_t i = 0; i < batch.size(); ++i) {
+        ListMessage(batch[i], reads[i], import);
+        ++count;
+      }
     }
   };
   walk.end_action = [&import] {

@@ -13,11 +13,16 @@ namespace fs = std::filesystem;
 
 namespace platform {
 
-int OpenHost(int dir_fd, const char* host, int flags, bool* is_regular) {
+int OpenHostUnlooked(int dir_fd, const char* host, int flags) {
   int fd;
   do {
     fd = ::openat(dir_fd, host, flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int OpenHost(int dir_fd, const char* host, int flags, bool* is_regular) {
+  int fd = OpenHostUnlooked(dir_fd, host, flags);
   if (fd >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
     struct stat st {};
     bool known = ::fstat(fd, &st) == 0;

@@ -10,6 +10,8 @@ namespace platform {
 // AT_FDCWD). A file opened for reading is looked at once: a directory cannot be opened as
 // a file, and `is_regular` tells the reader whether a short read means the end.
 int OpenHost(int dir_fd, const char* host, int flags, bool* is_regular);
+// The same open without the look: for a reader that finds out what the file is by reading it.
+int OpenHostUnlooked(int dir_fd, const char* host, int flags);
 // Opens the Linux file that `dos_path` maps to; `host_out`, when given, gets its path.
 int OpenMapped(std::string_view dos_path, int flags, std::filesystem::path* host_out,
                bool* is_regular = nullptr);

@@ -37,6 +37,7 @@ TextReader& TextReader::operator=(TextReader&& other) noexcept {
     error_ = other.error_;
     ended_ = other.ended_;
     regular_ = other.regular_;
+    block_size_ = other.block_size_;
     ctrl_z_ = other.ctrl_z_;
     last_line_ended_ = other.last_line_ended_;
     name_ = std::move(other.name_);
@@ -56,13 +57,27 @@ bool TextReader::Open(std::string_view dos_path) {
   return Opened(OpenMapped(dos_path, O_RDONLY, nullptr, &regular_));
 }
 
-bool TextReader::OpenIn(const OpenDirectory& dir, std::string_view name) {
-  Close();
+const char* TextReader::NameIn(const OpenDirectory& dir, std::string_view name) {
   // The name is given whole to openat: it ends with a zero, and the full path (built
   // in the room of the last one) is kept for the reports.
   name_.assign(dir.host_path()).append("/").append(name);
-  const char* name_in_dir = name_.c_str() + dir.host_path().size() + 1;
-  return Opened(OpenHost(dir.fd(), name_in_dir, O_RDONLY, &regular_));
+  return name_.c_str() + dir.host_path().size() + 1;
+}
+
+bool TextReader::OpenIn(const OpenDirectory& dir, std::string_view name) {
+  Close();
+  return Opened(OpenHost(dir.fd(), NameIn(dir, name), O_RDONLY, &regular_));
+}
+
+bool TextReader::OpenStartIn(const OpenDirectory& dir, std::string_view name) {
+  Close();
+  // Unknown, so a short read is not taken for the end: only a reader that goes on past
+  // the lines in its first block pays the read that finds the end.
+  regular_ = false;
+  if (!Opened(OpenHostUnlooked(dir.fd(), NameIn(dir, name), O_RDONLY)))
+    return false;
+  block_size_ = kStartBlockSize;
+  return true;
 }
 
 bool TextReader::Opened(int fd) {
@@ -75,6 +90,7 @@ bool TextReader::Opened(int fd) {
   if (!buffer_)
     buffer_ = std::make_unique<char[]>(kReadBufferSize);
   start_ = end_ = 0;
+  block_size_ = kReadBufferSize;
   ended_ = false;
   ctrl_z_inside_ = false;
   held_ctrl_z_ = 0;
@@ -141,9 +157,12 @@ bool TextReader::Fill() {
   if (keep_ctrl_z_inside_)
     return FillKeepingCtrlZ();
   while (true) {
-    ssize_t n = ::read(fd_, buffer_.get(), kReadBufferSize);
+    ssize_t n = ::read(fd_, buffer_.get(), block_size_);
     if (n < 0 && errno == EINTR)
       continue;
+    // Only a file opened without a look can be a directory here: refused as the open.
+    if (n < 0 && errno == EISDIR)
+      ThrowFromErrno(EACCES, "open", name_, name_);
     if (n < 0)
       ThrowFromErrno(errno, "read", name_, name_);
     start_ = 0;
@@ -154,7 +173,7 @@ bool TextReader::Fill() {
     }
     // A plain file gives less than was asked for only at its end: the read that would
     // return nothing is spared (for a tree of small messages, one call in five).
-    if (regular_ && static_cast<size_t>(n) < kReadBufferSize)
+    if (regular_ && static_cast<size_t>(n) < block_size_)
       ended_ = true;
     if (const void* ctrl_z = std::memchr(buffer_.get(), kCtrlZ, end_)) {
       end_ = static_cast<size_t>(static_cast<const char*>(ctrl_z) - buffer_.get());

@@ -27,6 +27,8 @@ class TextReader {
 
   // The reader takes the file in blocks of this size.
   static constexpr size_t kBlockSize = size_t{1} << 17;
+  // The blocks of a file opened with OpenStartIn: room for the first lines of a message.
+  static constexpr size_t kStartBlockSize = size_t{1} << 10;
 
   TextReader() = default;
   ~TextReader();
@@ -40,6 +42,12 @@ class TextReader {
   // Opens the file `name`, exactly as it stands in `dir`; reports of errors give its
   // Linux path.
   bool OpenIn(const OpenDirectory& dir, std::string_view name);
+  // Opens the file `name` of `dir` as OpenIn does, for a program that reads only the first
+  // lines of many small files (the header of each message): the file is not looked at
+  // first and its blocks are small, so that it costs an open, one read and a close. A
+  // directory at the name, which OpenIn refuses, fails at the first read with the same
+  // report of the open (EACCES).
+  bool OpenStartIn(const OpenDirectory& dir, std::string_view name);
   // Opens the file or ends the program with the run-time error report.
   static TextReader OpenOrThrow(std::string_view dos_path);
   // Opens the file; one that does not exist yet is first created holding `initial_text`,
@@ -108,12 +116,15 @@ class TextReader {
   bool FillKeepingCtrlZ();
   bool Opened(int fd);  // takes the result of an open
   int PeekByte();       // -1 at the end of the text (end of data or Ctrl-Z)
+  // Keeps the path of the entry `name` of `dir` for the reports; returns the name in it.
+  const char* NameIn(const OpenDirectory& dir, std::string_view name);
 
   int fd_ = -1;
   int error_ = 0;
   bool ended_ = false;
-  bool regular_ = false;  // a plain file: a short read is its end
-  bool ctrl_z_ = false;   // the text ended at a Ctrl-Z
+  bool regular_ = false;            // a plain file: a short read is its end
+  size_t block_size_ = kBlockSize;  // what Fill asks for
+  bool ctrl_z_ = false;             // the text ended at a Ctrl-Z
   bool last_line_ended_ = true;
   std::string name_;
   std::unique_ptr<char[]> buffer_;

@@ -46,8 +46,8 @@ std::string InputName(const std::vector<std::string>& args) {
 }
 
 // The console line "Match found...." for each dropped line. A file of many twins gives as
-// many lines: they go to the console in pieces of many lines, the same text as one line
-// at a time.
+// many lines: they go out in pieces larger than the console's buffer, which it writes as
+// they stand instead of copying them in; the text is plain ASCII, the same in any locale.
 class MatchLines {
  public:
   MatchLines() {
@@ -58,14 +58,14 @@ class MatchLines {
       Show();
   }
   void Show() {
-    platform::Console().Write(
+    platform::Console().WriteBytes(
         std::string_view(piece_).substr(0, waiting_ * (kMatchLine.size() + 1)));
     waiting_ = 0;
   }
 
  private:
   static constexpr std::string_view kMatchLine = "Match found....";
-  static constexpr size_t kPiece = 256;
+  static constexpr size_t kPiece = 4096;
   std::string piece_;
   size_t waiting_ = 0;
 };
@@ -74,20 +74,23 @@ class MatchLines {
 // read whole and a Ctrl-Z inside the text is kept where it stands: the file is rewritten,
 // so a cut line or a text stopped at a stray Ctrl-Z would lose what follows, while a
 // Ctrl-Z kept in its place leaves every reader of the file seeing what it saw before.
+// A line is looked at where it lies in the reader's buffer; only a line that differs from
+// the one before is copied, as the next line is compared with it after the buffer may
+// have been refilled.
 std::int64_t DropTwins(platform::TextReader& input, platform::FileWriter& kept) {
   MatchLines matches;
   std::string previous(kStartingLine);
-  std::string line;
+  std::string scratch;
   std::int64_t dropped = 0;
   do {
-    input.ReadLine(line, platform::kWholeLine);
+    const std::string_view line = input.ReadLineView(scratch, platform::kWholeLine);
     if (TwinTest(previous, line)) {
       matches.Add();
       ++dropped;
     } else {
       kept.WriteLine(line);
+      previous.assign(line);
     }
-    previous.swap(line);
   } while (!input.AtEnd());
   matches.Show();
   return dropped;

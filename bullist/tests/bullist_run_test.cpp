@@ -1,7 +1,9 @@
 // Whole-program runs of bullist over small backup trees made by each test.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -255,6 +257,70 @@ TEST_F(BullistRun, LinkAtTheImportNameIsReplacedNotWrittenThrough) {
     }
     EXPECT_EQ(fs::directory_iterator(elsewhere.path()) == fs::directory_iterator(),
               !leads_to_a_file);
+  }
+}
+
+// The header lines are read on several threads where the run may start them: a run on one
+// processor, which reads every message itself, and one under a process limit that refuses
+// threads list the same, and a message that may not be read ends each of them at the same
+// line, the import file left as it was. The runs are another user's, for whom the limit and
+// the unreadable message hold.
+TEST_F(BullistRun, ThreadsListWhatOneThreadLists) {
+  if (!faults::UnprivilegedRunsWork())
+    GTEST_SKIP() << "the programs cannot run as another user here";
+  const std::string kinds[] = {"B$ 230 ALL    ABCDE  XYZ    0312 News",
+                               "PN 250 QK0QVX ABCDE  XYZ    0314 Hello",
+                               "BN 230 ALL    ABCDE  XYZ    0312 Radio for $5"};
+  for (int dir = 1; dir <= 3; ++dir) {
+    for (int i = 0; i < 300; ++i) {
+      const std::string number = std::to_string(dir * 1000 + i);
+      AddMessage("MSG" + std::to_string(dir), "msg" + number + ".dat",
+                 Message(number + " " + kinds[i % 3]));
+    }
+  }
+  faults::OpenToAll(root_.path());
+  struct Way {
+    const char* name;
+    std::string program;
+    std::vector<std::string> args;
+  };
+  const std::string bullist = testkit::ProgramPath("bullist").string();
+  const Way ways[] = {{"all processors", bullist, {}},
+                      {"one processor", "/usr/bin/taskset", {"-c", "0", bullist}},
+                      {"two processes", "/usr/bin/prlimit", {"--nproc=2", bullist}}};
+  for (bool broken : {false, true}) {
+    SCOPED_TRACE(broken ? "a message that may not be read" : "every message read");
+    if (broken)
+      fs::permissions(mail_bak() / "MSG2" / "msg2150.dat", fs::perms::none);
+    std::optional<testkit::RunResult> first;
+    std::string first_import;
+    for (const Way& way : ways) {
+      SCOPED_TRACE(way.name);
+      fs::remove(default_import());
+      testkit::RunSpec run_spec{.program = way.program,
+                                .args = way.args,
+                                .cwd = root_.path(),
+                                .env = {{"DOS_ROOT", root_.path().string()}},
+                                .run_as = faults::UnprivilegedUser(),
+                                .wrapped = false};
+      // LeakSanitizer needs a thread of its own, which the limit may refuse.
+      const char* asan = std::getenv("ASAN_OPTIONS");
+      run_spec.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
+      testkit::RunResult result = testkit::Run(run_spec);
+      EXPECT_EQ(result.exit_code, broken ? 5 : 0) << result.err;
+      EXPECT_EQ(testkit::Exists(default_import()), !broken);
+      const std::string import =
+          testkit::Exists(default_import()) ? testkit::ReadFile(default_import()) : "";
+      if (!first) {
+        first = result;
+        first_import = import;
+        EXPECT_GT(result.OutLines().size(), broken ? 300u : 600u);
+        continue;
+      }
+      EXPECT_EQ(result.out, first->out);
+      EXPECT_EQ(result.err, first->err);
+      EXPECT_EQ(import, first_import);
+    }
   }
 }
 

@@ -221,6 +221,46 @@ TEST(TextReader, OpensANameInAHeldDirectory) {
   EXPECT_FALSE(platform::OpenDirectory(scratch / "none").IsOpen());
 }
 
+// A file opened for its start reads the lines that OpenIn reads, in small blocks: lines
+// across the start block's end, a line longer than it, a file without a last line end and
+// a Ctrl-Z; a directory at the name is refused at the first read as OpenIn refuses it.
+TEST(TextReader, OpenedForItsStartReadsTheSameLines) {
+  const size_t block = platform::TextReader::kStartBlockSize;
+  const std::string texts[] = {
+      "one\r\ntwo\r\n",
+      std::string(block - 1, 'a') + "\r\n" + std::string(300, 'b') + "\r\nc",
+      std::string(3 * block, 'a') + "\nheader\n" + std::string(block, 'r'),
+      "first\r\nhead\x1ar\r\nnever\r\n",
+      "",
+  };
+  testkit::ScratchDir scratch;
+  fs::create_directories(scratch / "MSG1" / "SUB");
+  platform::OpenDirectory dir(scratch / "MSG1");
+  ASSERT_TRUE(dir.IsOpen());
+  platform::TextReader whole;
+  platform::TextReader start;
+  for (const std::string& text : texts) {
+    testkit::WriteFile(scratch / "MSG1" / "MSG01.DAT", text);
+    ASSERT_TRUE(whole.OpenIn(dir, "MSG01.DAT"));
+    ASSERT_TRUE(start.OpenStartIn(dir, "MSG01.DAT"));
+    while (!whole.AtEnd()) {
+      EXPECT_FALSE(start.AtEnd());
+      EXPECT_EQ(start.ReadLine(), whole.ReadLine());
+    }
+    EXPECT_TRUE(start.AtEnd());
+  }
+  EXPECT_FALSE(start.OpenStartIn(dir, "MSG02.DAT"));
+  EXPECT_EQ(start.error(), ENOENT);
+  ASSERT_TRUE(start.OpenStartIn(dir, "SUB"));
+  try {
+    start.ReadLine();
+    ADD_FAILURE() << "a directory was read as a file";
+  } catch (const platform::RunTimeError& error) {
+    EXPECT_EQ(error.number, platform::kAccessDenied);
+    EXPECT_EQ(error.place, "open " + (scratch / "MSG1" / "SUB").string());
+  }
+}
+
 TEST(TextReader, NumbersAsHistoryFilesHoldThem) {
   testkit::ScratchDir scratch;
   testkit::WriteFile(scratch / "h.txt", "stamp\r\n1 22 -3 \r\n  \r\n 4 \r\nrest\r\n");

@@ -67,6 +67,58 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{"CtrlZLineKept", "a\r\n\x1a\r\nb\r\n", DosText({"a", "\x1a", "b"}), 0}),
     [](const auto& case_info) { return case_info.param.name; });
 
+// The lines a plain reading of `text` keeps: split at LF, one CR before it dropped, a line
+// equal to the one before it (and not empty) left out, every line ended with CR LF.
+std::string KeptByModel(const std::string& text, int& dropped) {
+  std::string kept;
+  std::string previous = "#### ***** )))((($$$@@@%%%!!!&&&(((+++ ";
+  size_t start = 0;
+  dropped = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (!line.empty() && line == previous) {
+      ++dropped;
+    } else {
+      kept += line + "\r\n";
+      previous = line;
+    }
+    start = end + 1;
+  }
+  return kept;
+}
+
+// Lines are compared where they lie in the reader's buffer, or copied when they run over
+// its end: twins of every length on both sides of many block ends, lines longer than a
+// block among them, give the same file as a plain reading.
+TEST(Zaptwins, TwinsAcrossReadBlocksAsAPlainReading) {
+  std::string text;
+  unsigned seed = 7;
+  for (int i = 0; text.size() < 900'000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    size_t length = (seed >> 8) % 3000;
+    if (i % 97 == 0)
+      length = 150'000 + i;  // longer than a read block
+    std::string line(length, static_cast<char>('a' + i % 26));
+    const int copies = 1 + static_cast<int>((seed >> 20) % 3);
+    for (int c = 0; c < copies; ++c) text += line + (seed & 1 ? "\n" : "\r\n");
+  }
+  int dropped = 0;
+  const std::string expected = KeptByModel(text, dropped);
+  ASSERT_GT(dropped, 100);
+  testkit::ScratchDir dir;
+  testkit::WriteFile(dir / "list.txt", text);
+  auto run = testkit::Run({.program = "zaptwins", .args = {"list.txt"}, .cwd = dir.path()});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(testkit::ReadFile(dir / "list.txt") == expected);
+  EXPECT_EQ(run.OutLines().back(),
+            std::to_string(dropped) + " Match(es) found and deleted in list.txt.");
+}
+
 TEST(Zaptwins, AsksForTheNameWithoutAParameter) {
   testkit::ScratchDir dir;
   testkit::WriteFile(dir / "calls.srt", DosText({"K1", "K1"}));
