@@ -139,19 +139,19 @@ void MessageReaders::Work(Reader& reader) {
     for (size_t index = first; index < first + count; ++index) {
       Slot& slot = *slots_[index % slots_.size()];
       ReadOne(reader, dir, files[index], slot.outcome);
-      // The outcome is handed over without the lock; the caller is woken only when it waits
-      // for this very one. It says so before it looks at `ready`, and both are sequentially
-      // consistent, so one of the two sees the other's store.
+      // The outcome is handed over without the lock.
       slot.ready.store(true);
-      if (awaited_.load() == index) {
-        // Taking the lock once makes sure the caller either has not yet looked or waits
-        // already; it is woken after the lock is given back, so it need not wait for it.
-        { std::lock_guard slot_lock(mutex_); }
-        done_.notify_one();
-      }
     }
+    // A caller that waits for one of these outcomes is woken once the whole chunk is
+    // there, not for each message: it then takes the chunk without waiting again, where a
+    // wake-up per message cost more than the message (above all with few processors, where
+    // the caller and the readers take turns on them). The caller says what it waits for
+    // before it looks at `ready`, and both are sequentially consistent, so one of the two
+    // sees the other's store.
+    size_t awaited = awaited_.load();
+    bool caller_waits_here = awaited >= first && awaited < first + count;
     lock.lock();
-    if (--in_flight_ == 0)
+    if (--in_flight_ == 0 || caller_waits_here)
       done_.notify_one();
   }
 }
