@@ -9,6 +9,7 @@
 #include "common/sign_off.h"
 #include "common/subdir_walk.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/dos_path.h"
 #include "platform/processors.h"
 #include "platform/run_time_error.h"
@@ -94,7 +95,16 @@ class Extractor {
       platform::Screen().Line(" " + name + " not copied again: same as " + copy.target.Name());
   }
 
+  // The report lines of a message go out in one write when the console shows them as they
+  // are (plain ASCII above all): a busy run prints hundreds of thousands of them, and a
+  // line at a time cost the one thread that prints a check of the text and a copy into
+  // the buffer for each. A text that a line break cannot split inside a character shows
+  // as it is exactly when each of its lines does, so the bytes are the same.
   static void PrintReport(std::string_view report) {
+    if (platform::ShowsAsItIs(report)) {
+      platform::Screen().WriteBytes(report);
+      return;
+    }
     while (!report.empty()) {
       size_t end = report.find('\n');
       platform::Screen().Line(report.substr(0, end));
