@@ -9,7 +9,6 @@
 #include "common/sign_off.h"
 #include "common/subdir_walk.h"
 #include "platform/console.h"
-#include "platform/cp437.h"
 #include "platform/dos_path.h"
 #include "platform/processors.h"
 #include "platform/run_time_error.h"
@@ -79,7 +78,7 @@ class Extractor {
                      SelfCopyCheck& self_copy) {
     if (outcome.error)
       std::rethrow_exception(outcome.error);
-    PrintReport(outcome.report);
+    PrintReport(outcome.report, outcome.report_shows_as_is);
     if (!outcome.matched)
       return;
     const SelectionLine& selection = table_[*outcome.matched];
@@ -96,12 +95,13 @@ class Extractor {
   }
 
   // The report lines of a message go out in one write when the console shows them as they
-  // are (plain ASCII above all): a busy run prints hundreds of thousands of them, and a
-  // line at a time cost the one thread that prints a check of the text and a copy into
-  // the buffer for each. A text that a line break cannot split inside a character shows
-  // as it is exactly when each of its lines does, so the bytes are the same.
-  static void PrintReport(std::string_view report) {
-    if (platform::ShowsAsItIs(report)) {
+  // are (plain ASCII above all; the reader that made them has looked): a busy run prints
+  // hundreds of thousands of them, and a line at a time cost the one thread that prints a
+  // check of the text and a copy into the buffer for each. A text that a line break cannot
+  // split inside a character shows as it is exactly when each of its lines does, so the
+  // bytes are the same.
+  static void PrintReport(std::string_view report, bool shows_as_is) {
+    if (shows_as_is) {
       platform::Screen().WriteBytes(report);
       return;
     }

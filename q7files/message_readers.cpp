@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/message_file.h"
+#include "platform/cp437.h"
 #include "platform/open_directory.h"
 #include "platform/run_time_error.h"
 
@@ -98,6 +99,7 @@ void MessageReaders::ReadOne(Reader& reader, const platform::OpenDirectory& dir,
       outcome.report.push_back('\n');
     };
     outcome.matched = reader.matcher.Match(outcome.message, name, report);
+    outcome.report_shows_as_is = platform::ShowsAsItIs(outcome.report);
   } catch (...) {
     reader.file.Close();
     outcome.error = std::current_exception();
