@@ -13,13 +13,15 @@ namespace {
 // A reader takes this many files at a time, and is woken only when there is room for as
 // many: a wake-up per message would cost more than reading it.
 constexpr size_t kChunk = 16;
-// Outcomes held ahead of the caller for each reader.
-constexpr size_t kSlotsPerReader = 2 * kChunk;
+// Outcomes held ahead of the caller for each reader: four chunks, so that a reader that is
+// woken late (on a busy machine) still finds work ready while the caller goes on.
+constexpr size_t kSlotsPerReader = 4 * kChunk;
 constexpr size_t kNobody = static_cast<size_t>(-1);
-// A slot keeps the room of the messages it held, up to this much: the few long messages
-// would otherwise leave every slot as large as the longest, many times over. (The line
-// ends of a message are at most 400 and need no such rule.)
-constexpr size_t kRoomKept = 16 * 1024;
+// A slot keeps the room of the messages it held, up to this much: nine messages in ten are
+// smaller, and the few long ones would otherwise leave every slot as large as the longest,
+// many times over, which the many slots cannot afford. (The line ends of a message are at
+// most 400 and need no such rule.)
+constexpr size_t kRoomKept = 4 * 1024;
 
 // True when a reader ran out of memory: the room that its thread holds (its stack above
 // all) may be all that the run lacks, so the caller reads the message again itself.
