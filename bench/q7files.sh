@@ -10,9 +10,14 @@
 #                 `find | xargs -P15 grep -c -i`, which reads every message file as well
 #                 (target at most 1.2), and against `grep -c -i -r` on one thread
 #   first run     the same run with every copy made anew, against the steady run (at most 1.2)
-#   one core      both rows again under `taskset -c 0`, against the peers on one core
+#   one core      both rows again under `taskset -c $ONE_CORE` (default 0), against the
+#                 peers on that core (on a shared machine another core than the crowded 0)
 # It also checks that the copies of a first run are those of a steady run, byte for byte,
 # and prints the peak memory of a run (target under 16 MiB).
+#
+# With BASELINE (the bin directory of an earlier build), its steady and first runs are
+# timed in the same sessions, on all processors and on one, and given against the same
+# peers, so that a change is measured before and after beside the same load.
 #
 # SIZES ("DIRSxMESSAGES ...", default "20x1000 100x1000"), RUNS (timings a command, default 5).
 set -euo pipefail
@@ -21,6 +26,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=bench/compare.sh
 source "$here/compare.sh"
 bin=$(compare_bin q7files.sh "${1:-build-release}" q7files sampletree)
+baseline=${BASELINE:-}
+core=${ONE_CORE:-0}
+if [[ -n $baseline && ! -x $baseline/q7files ]]; then
+  echo "q7files.sh: no q7files in BASELINE ($baseline)" >&2
+  exit 1
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -81,16 +92,33 @@ for size in ${SIZES:-20x1000 100x1000}; do
     compare_add "first run" "$remove_copies" "$q7"
     compare_add "find | xargs -P15 grep" true "$xgrep"
     compare_add "grep -r" true "grep -c -i -r MODEM '$backups'"
-    compare_add "steady, one core" true "cd '$run' && taskset -c 0 setsid -w '$bin/q7files'"
+    compare_add "steady, one core" true "cd '$run' && taskset -c $core setsid -w '$bin/q7files'"
     compare_add "first run, one core" "$remove_copies" \
-      "cd '$run' && taskset -c 0 setsid -w '$bin/q7files'"
-    compare_add "find | xargs grep, one core" true "taskset -c 0 sh -c \"$xgrep\""
+      "cd '$run' && taskset -c $core setsid -w '$bin/q7files'"
+    compare_add "find | xargs grep, one core" true "taskset -c $core sh -c \"$xgrep\""
+    if [[ -n $baseline ]]; then
+      compare_add "baseline steady" true "cd '$run' && setsid -w '$baseline/q7files'"
+      compare_add "baseline first run" "$remove_copies" "cd '$run' && setsid -w '$baseline/q7files'"
+      compare_add "baseline steady, one core" true \
+        "cd '$run' && taskset -c $core setsid -w '$baseline/q7files'"
+      compare_add "baseline first run, one core" "$remove_copies" \
+        "cd '$run' && taskset -c $core setsid -w '$baseline/q7files'"
+    fi
     compare_run "$run/times"
     compare_ratio steady "find | xargs -P15 grep" 1.2
     compare_ratio steady "grep -r" 1.0
     compare_ratio "first run" steady 1.2
     compare_ratio "steady, one core" "find | xargs grep, one core" 1.2
     compare_ratio "first run, one core" "steady, one core" 1.2
+    if [[ -n $baseline ]]; then
+      compare_ratio "baseline steady" "find | xargs -P15 grep" 1.2
+      compare_ratio "baseline first run" "baseline steady" 1.2
+      compare_ratio "baseline steady, one core" "find | xargs grep, one core" 1.2
+      compare_ratio "baseline first run, one core" "baseline steady, one core" 1.2
+      # No row may be slower on one core than before.
+      compare_ratio "steady, one core" "baseline steady, one core" 1.0
+      compare_ratio "first run, one core" "baseline first run, one core" 1.0
+    fi
     # The timed runs leave the copies of a steady run.
     eval "$remove_copies"
     (cd "$run" && "$bin/q7files" >/dev/null)

@@ -78,7 +78,7 @@ class Extractor {
                      SelfCopyCheck& self_copy) {
     if (outcome.error)
       std::rethrow_exception(outcome.error);
-    PrintReport(outcome.report);
+    PrintReport(outcome.report, outcome.report_shows_as_is);
     if (!outcome.matched)
       return;
     const SelectionLine& selection = table_[*outcome.matched];
@@ -94,7 +94,17 @@ class Extractor {
       platform::Screen().Line(" " + name + " not copied again: same as " + copy.target.Name());
   }
 
-  static void PrintReport(std::string_view report) {
+  // The report lines of a message go out in one write when the console shows them as they
+  // are (plain ASCII above all; the reader that made them has looked): a busy run prints
+  // hundreds of thousands of them, and a line at a time cost the one thread that prints a
+  // check of the text and a copy into the buffer for each. A text that a line break cannot
+  // split inside a character shows as it is exactly when each of its lines does, so the
+  // bytes are the same.
+  static void PrintReport(std::string_view report, bool shows_as_is) {
+    if (shows_as_is) {
+      platform::Screen().WriteBytes(report);
+      return;
+    }
     while (!report.empty()) {
       size_t end = report.find('\n');
       platform::Screen().Line(report.substr(0, end));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/message_file.h"
+#include "platform/cp437.h"
 #include "platform/open_directory.h"
 #include "platform/run_time_error.h"
 
@@ -12,13 +13,15 @@ namespace {
 // A reader takes this many files at a time, and is woken only when there is room for as
 // many: a wake-up per message would cost more than reading it.
 constexpr size_t kChunk = 16;
-// Outcomes held ahead of the caller for each reader.
-constexpr size_t kSlotsPerReader = 2 * kChunk;
+// Outcomes held ahead of the caller for each reader: four chunks, so that a reader that is
+// woken late (on a busy machine) still finds work ready while the caller goes on.
+constexpr size_t kSlotsPerReader = 4 * kChunk;
 constexpr size_t kNobody = static_cast<size_t>(-1);
-// A slot keeps the room of the messages it held, up to this much: the few long messages
-// would otherwise leave every slot as large as the longest, many times over. (The line
-// ends of a message are at most 400 and need no such rule.)
-constexpr size_t kRoomKept = 16 * 1024;
+// A slot keeps the room of the messages it held, up to this much: nine messages in ten are
+// smaller, and the few long ones would otherwise leave every slot as large as the longest,
+// many times over, which the many slots cannot afford. (The line ends of a message are at
+// most 400 and need no such rule.)
+constexpr size_t kRoomKept = 4 * 1024;
 
 // True when a reader ran out of memory: the room that its thread holds (its stack above
 // all) may be all that the run lacks, so the caller reads the message again itself.
@@ -98,6 +101,7 @@ void MessageReaders::ReadOne(Reader& reader, const platform::OpenDirectory& dir,
       outcome.report.push_back('\n');
     };
     outcome.matched = reader.matcher.Match(outcome.message, name, report);
+    outcome.report_shows_as_is = platform::ShowsAsItIs(outcome.report);
   } catch (...) {
     reader.file.Close();
     outcome.error = std::current_exception();
@@ -139,19 +143,19 @@ void MessageReaders::Work(Reader& reader) {
     for (size_t index = first; index < first + count; ++index) {
       Slot& slot = *slots_[index % slots_.size()];
       ReadOne(reader, dir, files[index], slot.outcome);
-      // The outcome is handed over without the lock; the caller is woken only when it waits
-      // for this very one. It says so before it looks at `ready`, and both are sequentially
-      // consistent, so one of the two sees the other's store.
+      // The outcome is handed over without the lock.
       slot.ready.store(true);
-      if (awaited_.load() == index) {
-        // Taking the lock once makes sure the caller either has not yet looked or waits
-        // already; it is woken after the lock is given back, so it need not wait for it.
-        { std::lock_guard slot_lock(mutex_); }
-        done_.notify_one();
-      }
     }
+    // A caller that waits for one of these outcomes is woken once the whole chunk is
+    // there, not for each message: it then takes the chunk without waiting again, where a
+    // wake-up per message cost more than the message (above all with few processors, where
+    // the caller and the readers take turns on them). The caller says what it waits for
+    // before it looks at `ready`, and both are sequentially consistent, so one of the two
+    // sees the other's store.
+    size_t awaited = awaited_.load();
+    bool caller_waits_here = awaited >= first && awaited < first + count;
     lock.lock();
-    if (--in_flight_ == 0)
+    if (--in_flight_ == 0 || caller_waits_here)
       done_.notify_one();
   }
 }

@@ -30,7 +30,10 @@ struct MessageOutcome {
   StoredMessage message;
   std::optional<size_t> matched;  // the first selection line that the message meets in full
   std::string report;             // its report lines, each ended by a line feed
-  std::exception_ptr error;       // the run-time error that opening or reading it ended with
+  // The console shows the report as it is (plain ASCII above all): told by the reader, so
+  // that the thread that prints the reports of every message need not look at each byte.
+  bool report_shows_as_is = true;
+  std::exception_ptr error;  // the run-time error that opening or reading it ended with
 };
 
 class MessageReaders {

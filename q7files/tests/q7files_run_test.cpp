@@ -13,6 +13,7 @@
 #include "common/message_header.h"
 #include "common/sign_off.h"
 #include "faults/fault_kit.h"
+#include "platform/cp437.h"
 #include "q7files/extract_run.h"
 #include "q7files/match.h"
 #include "testkit/testkit.h"
@@ -146,6 +147,40 @@ TEST_F(ExtractRunTest, ReportsPartialMatchesAndTheFirstFullMatchDecides) {
   EXPECT_EQ(Copy("msys/files/sale/MSG00815.DAT").front(), kBulletin);
   EXPECT_FALSE(testkit::Exists(root_ / "msys/files/sale/MSG00816.DAT"));
   EXPECT_FALSE(testkit::Exists(root_ / "msys/files/other"));
+}
+
+// The report lines of a message that are all plain ASCII go out together; any other
+// report is shown line by line in the console's form of each line, which the report as a
+// whole would not give: a code-page-437 line and a UTF-8 line of one message keep their
+// own forms, in a UTF-8 locale and in one without UTF-8.
+TEST_F(ExtractRunTest, ReportLinesKeepTheirOwnConsoleForm) {
+  const std::string cp437 = "\x84";     // a-umlaut in code page 437, no UTF-8
+  const std::string utf8 = "\xc3\xa9";  // e-acute as UTF-8
+  Message("MSG1/MSG00815.DAT", kBulletin, {"one " + cp437, "two " + utf8, "plain"});
+  Control({
+      "TEXT=\"" + cp437 + "\" TO=NOBODY PATH=c:\\msys\\files\\sale\\",
+      "TEXT=\"" + utf8 + "\" TO=NOBODY PATH=c:\\msys\\files\\sale\\",
+      "TEXT=\"PLAIN\" FROM=QK1AB PATH=c:\\msys\\files\\sale\\",
+  });
+  const std::string lead = " ( MSG00815.DAT) - Matching in text:     ";
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    testkit::RunResult result =
+        testkit::Run({.program = "q7files",
+                      .cwd = root_ / "work",
+                      .env = {{"DOS_ROOT", root_.string()}, {"LC_ALL", locale}}});
+    ASSERT_EQ(result.exit_code, 0) << result.out;
+    const bool utf8_locale = std::string(locale) == "C.UTF-8";
+    std::vector<std::string> lines = AfterCredits(result);
+    ASSERT_GE(lines.size(), 5u) << locale;
+    EXPECT_EQ(lines[1], platform::ConsoleForm(lead + cp437, utf8_locale)) << locale;
+    EXPECT_EQ(lines[2], platform::ConsoleForm(lead + utf8, utf8_locale)) << locale;
+    EXPECT_EQ(lines[3], " ( MSG00815.DAT) - Matching FROM:        QK1AB") << locale;
+    EXPECT_EQ(lines[4], lead + "PLAIN") << locale;
+  }
+  // The form of the two lines as one text is another, so that the test tells them apart.
+  const std::string apart =
+      platform::ConsoleForm(lead + cp437, true) + "\n" + platform::ConsoleForm(lead + utf8, true);
+  EXPECT_NE(platform::ConsoleForm(lead + cp437 + "\n" + lead + utf8, true), apart);
 }
 
 TEST_F(ExtractRunTest, LeavesOtherDirectoriesAlone) {
