@@ -175,6 +175,11 @@ bool TextReader::Fill() {
     // return nothing is spared (for a tree of small messages, one call in five).
     if (regular_ && static_cast<size_t>(n) < block_size_)
       ended_ = true;
+    // A file opened for its start that goes on past a full block is read in blocks twice
+    // as large each time, up to the usual size: a message with a very long first line
+    // costs a few reads more, not one for every kilobyte.
+    if (static_cast<size_t>(n) == block_size_ && block_size_ < kReadBufferSize)
+      block_size_ = std::min(2 * block_size_, kReadBufferSize);
     if (const void* ctrl_z = std::memchr(buffer_.get(), kCtrlZ, end_)) {
       end_ = static_cast<size_t>(static_cast<const char*>(ctrl_z) - buffer_.get());
       ended_ = true;

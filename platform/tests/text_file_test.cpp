@@ -231,6 +231,7 @@ TEST(TextReader, OpenedForItsStartReadsTheSameLines) {
       std::string(block - 1, 'a') + "\r\n" + std::string(300, 'b') + "\r\nc",
       std::string(3 * block, 'a') + "\nheader\n" + std::string(block, 'r'),
       "first\r\nhead\x1ar\r\nnever\r\n",
+      std::string(300 * block, 'l') + "\r\nheader\r\n",  // past the usual block size
       "",
   };
   testkit::ScratchDir scratch;
