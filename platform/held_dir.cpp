@@ -11,6 +11,7 @@
 #include "platform/dos_path.h"
 #include "platform/exit_cleanup.h"
 #include "platform/full_io.h"
+#include "platform/host_open.h"
 #include "platform/run_time_error.h"
 #include "platform/temporary_name.h"
 
@@ -116,11 +117,7 @@ std::string ExistingNameIn(const OpenDirectory& dir, std::string_view name) {
 namespace {
 
 int OpenAtRetrying(int dir_fd, const std::string& name, int flags) {
-  int fd;
-  do {
-    fd = ::openat(dir_fd, name.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return OpenHostUnlooked(dir_fd, name.c_str(), flags | O_NOFOLLOW);
 }
 
 }  // namespace
@@ -172,16 +169,12 @@ bool ReadPlainFileIn(const OpenDirectory& dir, std::string_view name, std::strin
   std::string name_text(name);
   bytes.clear();
   // O_NONBLOCK: a pipe planted at the name must not hold the run; it is no plain file.
-  int fd = OpenAtRetrying(dir.fd(), name_text, O_RDONLY | O_NONBLOCK);
+  std::uint64_t size = 0;
+  int fd = OpenPlainFile(dir.fd(), name_text.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW, size);
   if (fd < 0)
     return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
   // One byte more than the size, so that a file that grew meanwhile is read to its end.
-  bytes.resize(static_cast<size_t>(st.st_size) + 1);
+  bytes.resize(static_cast<size_t>(size) + 1);
   std::string path = EntryPath(dir, name);
   size_t done = 0;
   while (true) {

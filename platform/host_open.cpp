@@ -37,6 +37,19 @@ int OpenHost(int dir_fd, const char* host, int flags, bool* is_regular) {
   return fd;
 }
 
+int OpenPlainFile(int dir_fd, const char* host, int flags, std::uint64_t& size) {
+  int fd = OpenHostUnlooked(dir_fd, host, flags);
+  if (fd < 0)
+    return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  size = static_cast<std::uint64_t>(st.st_size);
+  return fd;
+}
+
 int OpenMapped(std::string_view dos_path, int flags, fs::path* host_out, bool* is_regular) {
   auto host = HostPath(dos_path);
   if (!host) {

@@ -1,6 +1,7 @@
 // The opening of a file by its DOS name, shared by the readers and writers of this layer.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -12,6 +13,9 @@ namespace platform {
 int OpenHost(int dir_fd, const char* host, int flags, bool* is_regular);
 // The same open without the look: for a reader that finds out what the file is by reading it.
 int OpenHostUnlooked(int dir_fd, const char* host, int flags);
+// Opens `host` for reading only when it is a plain file, and gives its size; -1 for
+// anything else (a directory, a pipe, a device), which is not kept open.
+int OpenPlainFile(int dir_fd, const char* host, int flags, std::uint64_t& size);
 // Opens the Linux file that `dos_path` maps to; `host_out`, when given, gets its path.
 int OpenMapped(std::string_view dos_path, int flags, std::filesystem::path* host_out,
                bool* is_regular = nullptr);

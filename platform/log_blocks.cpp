@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "platform/dos_path.h"
 #include "platform/full_io.h"
+#include "platform/host_open.h"
 #include "platform/run_time_error.h"
 
 namespace platform {
@@ -30,18 +30,11 @@ bool BlockFile::Open(std::string_view dos_path) {
   auto host = HostPath(dos_path);
   if (!host)
     return false;
-  int fd;
-  do {
-    fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  std::uint64_t size = 0;
+  int fd = OpenPlainFile(AT_FDCWD, host->c_str(), O_RDONLY, size);
   if (fd < 0)
     return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  Take(fd, static_cast<std::uint64_t>(st.st_size));
+  Take(fd, size);
   owned_ = true;
   return true;
 }
