@@ -14,7 +14,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "kqtr/kqtr.h"
-#include "platform/file_writer.h"
+#include "platform/replacement_file.h"
 #include "platform/run_time_error.h"
 #include "platform/text_reader.h"
 
@@ -91,13 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     platform::TextReader log;
     fuzz::Check(log.Open(log_path), "cannot open the log");
     kqtr::CountForwardingLines(log, history);
-    platform::FileWriter out;
-    fuzz::Check(out.Open("/dev/null", platform::FileWriter::Mode::kAppend), "no /dev/null");
-    kqtr::WriteReport(out, history);
-    out.Close();
-
     // What this run writes, the next one must read back whole.
-    kqtr::WriteHistory(history);
+    platform::ReplacementFile report("/dev/null");
+    kqtr::WriteHistoryAndReport(history, report);
     kqtr::ForwardingHistory again = ReadHistory();
     if (history.stamp.size() <= 3) {
       // Such a stamp says "no log read yet"; the counts go with it.

@@ -65,12 +65,6 @@ platform::TextReader OpenHistory(ForwardingHistory& history) {
   return in;
 }
 
-void WriteHistory(const ForwardingHistory& history) {
-  platform::ReplacementFile file(kHistoryName);
-  common::WriteForwardingHistory(file.writer(), history);
-  file.Commit();
-}
-
 void CountForwardingLines(platform::TextReader& log, ForwardingHistory& history,
                           const common::ScanPlan& plan) {
   const ForwardingCounts counts = common::ScanLog(log, history.stamp, ForwardingCounts{}, plan);
@@ -89,6 +83,13 @@ void WriteReport(platform::FileWriter& out, const ForwardingHistory& history) {
   out.WriteLine("\f");
   common::GridReport(out, history.private_mail, "PRIVATE MESSAGE FWDING TIMES");
   out.WriteLine("\f");
+}
+
+void WriteHistoryAndReport(const ForwardingHistory& history, platform::ReplacementFile& report) {
+  WriteReport(report.writer(), history);
+  platform::ReplacementFile history_file(kHistoryName);
+  common::WriteForwardingHistory(history_file.writer(), history);
+  platform::ReplacementFile::CommitInOrder(history_file, report);
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -112,10 +113,7 @@ int Run(const std::vector<std::string>& args) {
   // run that fails on the way leaves both as the last run left them.
   platform::ReplacementFile report(args[0]);
   CountForwardingLines(log, history);
-  WriteReport(report.writer(), history);
-  platform::ReplacementFile history_file(kHistoryName);
-  common::WriteForwardingHistory(history_file.writer(), history);
-  platform::ReplacementFile::CommitInOrder(history_file, report);
+  WriteHistoryAndReport(history, report);
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "common/forwarding_history.h"
 #include "common/log_parts.h"
 #include "platform/file_writer.h"
+#include "platform/replacement_file.h"
 #include "platform/text_reader.h"
 
 namespace kqtr {
@@ -26,9 +27,10 @@ using common::ForwardingHistory;
 // report rather than being created anew over the old counts.
 platform::TextReader OpenHistory(ForwardingHistory& history);
 
-// Rewrites the history whole through a temporary, so that a failure at any point leaves
-// the old file.
-void WriteHistory(const ForwardingHistory& history);
+// Writes the three tables into `report` and the history whole into a temporary, then puts
+// both in place, the history first (ReplacementFile::CommitInOrder): a failure on the way
+// leaves the old history, and one that cannot write the report replaces neither.
+void WriteHistoryAndReport(const ForwardingHistory& history, platform::ReplacementFile& report);
 
 // Counts the forwarding lines of the open log after those that the history's stamp marks
 // as counted, and moves the stamp to the last forwarding line seen. Lines whose day or
