@@ -23,9 +23,7 @@ for size in ${SIZES:-20x1000 100x1000}; do
   dirs=${size%x*}
   messages=${size#*x}
   root="$work/$size/c"
-  "$bin/sampletree" --root "$root" --dirs "$dirs" --messages "$messages" --seed 1 \
-    --today 1992-03-12 >/dev/null
-  export DOS_ROOT="$root"
+  compare_sample_tree "$bin" "$size" "$root"
   backups="$root/msys/mail.bak"
   peak=$(/usr/bin/time -f %M setsid -w "$bin/bullist" 2>&1 >/dev/null | tail -1)
   listed=$(($(wc -l <"$root/msys/a-import.txt") - 5))

@@ -8,6 +8,8 @@
 #   compare_add NAME PREPARE COMMAND    one command, with what runs before each timing
 #   compare_run WORK_DIR                the three sessions; RUNS timings a command (default 5)
 #   compare_ratio NAME PEER TARGET      "NAME / PEER: least L, median M (target at most T)"
+#   compare_sample_tree BIN SIZE ROOT   a sample station of SIZE ("DIRSxMESSAGES") at ROOT,
+#                                       DOS_ROOT set to it
 #
 # The load of the machine is printed before each session: figures taken beside other work
 # carry it with them.
@@ -78,4 +80,11 @@ print(f"  {name} / {peer}: least {least:.2f}, median {median:.2f} "
       f"(target at most {target}: {verdict}); "
       + ", ".join(f"{a * 1000:.0f}/{b * 1000:.0f} ms" for a, b in times))
 PY
+}
+
+compare_sample_tree() {
+  local bin=$1 size=$2 root=$3
+  "$bin/sampletree" --root "$root" --dirs "${size%x*}" --messages "${size#*x}" --seed 1 \
+    --today 1992-03-12 >/dev/null
+  export DOS_ROOT="$root"
 }

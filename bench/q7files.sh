@@ -59,9 +59,7 @@ for size in ${SIZES:-20x1000 100x1000}; do
   dirs=${size%x*}
   messages=${size#*x}
   root="$work/$size/c"
-  "$bin/sampletree" --root "$root" --dirs "$dirs" --messages "$messages" --seed 1 \
-    --today 1992-03-12 >/dev/null
-  export DOS_ROOT="$root"
+  compare_sample_tree "$bin" "$size" "$root"
   backups="$root/msys/mail.bak"
   files="$root/msys/files"
   # The sample tree's own section files are left alone; only the copies go between runs.
