@@ -81,6 +81,17 @@ bool NamesIn(int dir_fd, std::vector<std::string>& names) {
   return error == 0;
 }
 
+// The names in the directory opened as `dir`, whose Linux path is `host`; a directory that
+// could not be opened or read ends the run.
+std::vector<std::string> NamesOrFail(const DirFd& dir, const fs::path& host) {
+  if (dir.get() < 0)
+    Fail(errno, "open", host, false);
+  std::vector<std::string> names;
+  if (!NamesIn(dir.get(), names))
+    Fail(errno, "read", host, false);
+  return names;
+}
+
 // Empties the directory held open and removes it from its parent.
 void RemoveBelow(int parent_fd, const std::string& name, const fs::path& host) {
   if (KindOf(parent_fd, name.c_str()) != EntryKind::kDirectory) {
@@ -90,12 +101,8 @@ void RemoveBelow(int parent_fd, const std::string& name, const fs::path& host) {
   }
   {
     DirFd dir(parent_fd, name.c_str());
-    if (dir.get() < 0)
-      Fail(errno, "open", host, false);
-    std::vector<std::string> names;
-    if (!NamesIn(dir.get(), names))
-      Fail(errno, "read", host, false);
-    for (const std::string& inner : names) RemoveBelow(dir.get(), inner, host / inner);
+    for (const std::string& inner : NamesOrFail(dir, host))
+      RemoveBelow(dir.get(), inner, host / inner);
   }
   if (::unlinkat(parent_fd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
     Fail(errno, "erase", host, true);
@@ -125,11 +132,7 @@ void MakeDirectories(const fs::path& host_dir) {
 
 std::vector<TreeEntry> EntriesOf(const fs::path& host_dir) {
   DirFd dir(AT_FDCWD, host_dir.c_str());
-  if (dir.get() < 0)
-    Fail(errno, "open", host_dir, false);
-  std::vector<std::string> names;
-  if (!NamesIn(dir.get(), names))
-    Fail(errno, "read", host_dir, false);
+  std::vector<std::string> names = NamesOrFail(dir, host_dir);
   std::sort(names.begin(), names.end());
   std::vector<TreeEntry> entries;
   entries.reserve(names.size());
