@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/host_open.h"
 #include "platform/run_time_error.h"
 
 namespace fs = std::filesystem;
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 namespace platform {
 namespace {
 
-constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW;
 
 [[noreturn]] void Fail(int error, const std::string& operation, const fs::path& host,
                        bool writing) {
@@ -27,11 +28,7 @@ constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // A directory descriptor closed when it goes out of scope.
 class DirFd {
  public:
-  DirFd(int parent, const char* name) {
-    do {
-      fd_ = ::openat(parent, name, kDirFlags);
-    } while (fd_ < 0 && errno == EINTR);
-  }
+  DirFd(int parent, const char* name) : fd_(OpenAt(parent, name, kDirFlags)) {}
   ~DirFd() {
     if (fd_ >= 0)
       ::close(fd_);
@@ -174,11 +171,7 @@ FileWriter AppendTo(const fs::path& host_dir, std::string_view name) {
   const fs::path host = host_dir / std::string(name);
   // Opened without waiting, so that a pipe planted at the name cannot hold the run up; only
   // a plain file is written.
-  int fd;
-  do {
-    fd = ::open(host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                0666);
-  } while (fd < 0 && errno == EINTR);
+  int fd = OpenAt(AT_FDCWD, host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0)
     Fail(errno, "open", host, true);
   struct stat st {};

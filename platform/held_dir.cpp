@@ -117,7 +117,7 @@ std::string ExistingNameIn(const OpenDirectory& dir, std::string_view name) {
 namespace {
 
 int OpenAtRetrying(int dir_fd, const std::string& name, int flags) {
-  return OpenHostUnlooked(dir_fd, name.c_str(), flags | O_NOFOLLOW);
+  return OpenAt(dir_fd, name.c_str(), flags | O_NOFOLLOW);
 }
 
 }  // namespace
@@ -205,10 +205,7 @@ enum class Linked { kDone, kNameTaken, kNotHere };
 // (or /proc, through which it is linked, is missing).
 Linked LinkNewFileIn(const OpenDirectory& dir, const std::string& name, std::string_view bytes,
                      const std::string& report_name) {
-  int fd;
-  do {
-    fd = ::openat(dir.fd(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  int fd = OpenAt(dir.fd(), ".", O_WRONLY | O_TMPFILE);
   if (fd < 0) {
     if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
       return Linked::kNotHere;

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace platform {
 
-int OpenHostUnlooked(int dir_fd, const char* host, int flags) {
+int OpenAt(int dir_fd, const char* host, int flags) {
   int fd;
   do {
     fd = ::openat(dir_fd, host, flags | O_CLOEXEC, 0666);
@@ -22,7 +22,7 @@ int OpenHostUnlooked(int dir_fd, const char* host, int flags) {
 }
 
 int OpenHost(int dir_fd, const char* host, int flags, bool* is_regular) {
-  int fd = OpenHostUnlooked(dir_fd, host, flags);
+  int fd = OpenAt(dir_fd, host, flags);
   if (fd >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
     struct stat st {};
     bool known = ::fstat(fd, &st) == 0;
@@ -38,7 +38,7 @@ int OpenHost(int dir_fd, const char* host, int flags, bool* is_regular) {
 }
 
 int OpenPlainFile(int dir_fd, const char* host, int flags, std::uint64_t& size) {
-  int fd = OpenHostUnlooked(dir_fd, host, flags);
+  int fd = OpenAt(dir_fd, host, flags);
   if (fd < 0)
     return -1;
   struct stat st {};

@@ -11,8 +11,10 @@ namespace platform {
 // AT_FDCWD). A file opened for reading is looked at once: a directory cannot be opened as
 // a file, and `is_regular` tells the reader whether a short read means the end.
 int OpenHost(int dir_fd, const char* host, int flags, bool* is_regular);
-// The same open without the look: for a reader that finds out what the file is by reading it.
-int OpenHostUnlooked(int dir_fd, const char* host, int flags);
+// The open itself, without the look (for a reader that finds out what the file is by
+// reading it, and for every other open of this layer): repeated when a signal breaks it,
+// close-on-exec, a new file made with mode 0666 less the umask.
+int OpenAt(int dir_fd, const char* host, int flags);
 // Opens `host` for reading only when it is a plain file, and gives its size; -1 for
 // anything else (a directory, a pipe, a device), which is not kept open.
 int OpenPlainFile(int dir_fd, const char* host, int flags, std::uint64_t& size);

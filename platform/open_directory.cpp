@@ -5,15 +5,15 @@
 
 #include <cerrno>
 
+#include "platform/host_open.h"
+
 namespace fs = std::filesystem;
 
 namespace platform {
 
 OpenDirectory::OpenDirectory(const fs::path& host_dir)
     : host_path_(host_dir.empty() ? std::string(".") : host_dir.string()) {
-  do {
-    fd_ = ::open(host_path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd_ < 0 && errno == EINTR);
+  fd_ = OpenAt(AT_FDCWD, host_path_.c_str(), O_RDONLY | O_DIRECTORY);
   error_ = fd_ < 0 ? errno : 0;
 }
 

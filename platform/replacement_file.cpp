@@ -12,6 +12,7 @@
 #include "platform/dos_path.h"
 #include "platform/exit_cleanup.h"
 #include "platform/file_names.h"
+#include "platform/host_open.h"
 #include "platform/run_time_error.h"
 #include "platform/temporary_name.h"
 
@@ -112,10 +113,7 @@ bool ReplacementFile::Open(std::string_view dos_path, Links links) {
   RemoveStaleTemporaries(target_);
   temporary_ = target_.parent_path() / TemporaryNameFor(target_.filename().string());
   RegisterTemporary(temporary_);
-  int fd;
-  do {
-    fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  int fd = OpenAt(AT_FDCWD, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL);
   if (fd < 0) {
     int error = errno;
     ForgetTemporary(temporary_);
@@ -129,10 +127,7 @@ bool ReplacementFile::Open(std::string_view dos_path, Links links) {
 }
 
 bool ReplacementFile::OpenStraight() {
-  int fd;
-  do {
-    fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  int fd = OpenAt(AT_FDCWD, target_.c_str(), O_WRONLY);
   if (fd < 0)
     return Failed(errno, target_);
   writer_.Adopt(fd, name_, target_);
@@ -232,10 +227,7 @@ NamedTemporary::NamedTemporary(std::string_view dos_path) : name_(dos_path) {
   host_ = fs::absolute(*host, ec);
   RemoveLeftover();
   RegisterTemporary(host_);
-  int fd;
-  do {
-    fd = ::open(host_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  int fd = OpenAt(AT_FDCWD, host_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
   if (fd < 0) {
     int error = errno;
     ForgetTemporary(host_);

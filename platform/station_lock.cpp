@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "platform/dos_path.h"
+#include "platform/host_open.h"
 #include "platform/run_time_error.h"
 
 namespace platform {
@@ -102,11 +103,7 @@ bool StillLeadsTo(std::string_view dos_path, const DirectoryKey& locked) {
 }
 
 int OpenDirectoryForLock(const fs::path& directory) {
-  int fd;
-  do {
-    fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return OpenAt(AT_FDCWD, directory.c_str(), O_RDONLY | O_DIRECTORY);
 }
 
 DirectoryKey KeyOf(const struct stat& st) {
@@ -293,9 +290,7 @@ bool FileClaim::Take(std::string_view dos_path) {
   const auto host = HostPath(dos_path);
   int fd = -1;
   if (host) {
-    do {
-      fd = ::open(host->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    fd = OpenAt(AT_FDCWD, host->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
   }
   // A file that cannot be opened to be claimed is met by the opening for writing that
   // follows, as it would have been without a claim.

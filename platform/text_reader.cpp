@@ -74,7 +74,7 @@ bool TextReader::OpenStartIn(const OpenDirectory& dir, std::string_view name) {
   // Unknown, so a short read is not taken for the end: only a reader that goes on past
   // the lines in its first block pays the read that finds the end.
   regular_ = false;
-  if (!Opened(OpenHostUnlooked(dir.fd(), NameIn(dir, name), O_RDONLY)))
+  if (!Opened(OpenAt(dir.fd(), NameIn(dir, name), O_RDONLY)))
     return false;
   block_size_ = kStartBlockSize;
   return true;
